@@ -12,6 +12,8 @@ constexpr char fold_ascii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
 constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

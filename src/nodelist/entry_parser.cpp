@@ -55,11 +55,6 @@ const Keyword* keyword_of(std::string_view line)
     }
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_number_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -72,7 +67,7 @@ std::int32_t read_number(std::string_view text)
 {
     std::size_t i = 0;
     bool negative = false;
-    if (!text.empty() && !is_digit(text.front())) {  // nearly every number starts with a digit
+    if (!text.empty() && !is_ascii_digit(text.front())) {  // nearly every number starts with a digit
         while (i < text.size() && is_number_space(text[i]))
             ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -81,7 +76,7 @@ std::int32_t read_number(std::string_view text)
         }
     }
     std::uint32_t value = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i)
+    for (; i < text.size() && is_ascii_digit(text[i]); ++i)
         value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
     if (negative)
         value = 0u - value;

@@ -14,7 +14,7 @@ constexpr char end_of_text = '\x1a';  // Ctrl-Z
 
 }  // namespace
 
-ListReader::ListReader(InputStream& source) : source_(source), buffer_(read_size) {}
+ListReader::ListReader(ByteSource& source) : source_(source), buffer_(read_size) {}
 
 bool ListReader::refill()
 {

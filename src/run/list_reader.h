@@ -32,7 +32,7 @@ public:
 
     static constexpr std::size_t max_line_characters = 254;  // newline included
 
-    explicit ListReader(InputStream& source);
+    explicit ListReader(ByteSource& source);
 
     // The returned text is valid until the next call.
     Result next();
@@ -47,7 +47,7 @@ private:
     bool refill();
     Result next_slowly();
 
-    InputStream& source_;
+    ByteSource& source_;
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;

@@ -21,13 +21,30 @@ struct IoResult {
     std::int32_t error = 0;
 };
 
-// A list opened for reading. While it is open, other programs may read the
-// file but not write it where the platform can enforce that.
-class InputStream {
+// Bytes read in order: a file, or what an archive or a nodediff gives.
+class ByteSource {
 public:
-    virtual ~InputStream() = default;
+    virtual ~ByteSource() = default;
     // Reads up to buffer.size() bytes; no bytes and no error is end of file.
     virtual IoResult read(std::span<char> buffer) = 0;
+};
+
+// What the size of a file, or the failure to learn it, is.
+struct SizeResult {
+    std::uint64_t size = 0;
+    std::int32_t error = 0;
+};
+
+// A list opened for reading. While it is open, other programs may read the
+// file but not write it where the platform can enforce that. An archive is
+// read out of order, and a packed list or a nodediff is read twice (checked
+// whole, then compared), so a list file can also seek; a pipe cannot, and
+// its seek fails.
+class InputStream : public ByteSource {
+public:
+    // Moves the next read to offset bytes from the start.
+    virtual std::int32_t seek(std::uint64_t offset) = 0;
+    virtual SizeResult size() = 0;
     // Closes the file; later calls do nothing.
     virtual std::int32_t close() = 0;
 };
@@ -56,11 +73,12 @@ public:
     // with "?" for a character it cannot hold.
     virtual std::string shown_name(const std::string& path) const { return path; }
     virtual Opened<InputStream> open_list(const std::string& path) = 0;
-    // Creates or empties the report. It must never be the new list, which is
-    // open for reading: that open fails with -1, as a sharing violation does,
-    // and leaves the list untouched.
+    // Creates or empties the report. It must never be a list that is open for
+    // reading (the new list, and the old list too while a nodediff is applied
+    // to it): that open fails with -1, as a sharing violation does, and leaves
+    // the list untouched.
     virtual Opened<OutputStream> open_report(const std::string& path,
-                                             const InputStream& open_new_list) = 0;
+                                             std::span<const InputStream* const> open_lists) = 0;
 };
 
 // The standard error stream, unbuffered so that each message shows at once.

@@ -163,6 +163,27 @@ public:
         }
     }
 
+    // A seek is taken as part of reading the list.
+    std::int32_t seek(std::uint64_t offset) override
+    {
+        const auto position = static_cast<off_t>(offset);
+        if (position < 0 || static_cast<std::uint64_t>(position) != offset)
+            return error_number(EOVERFLOW, IoOperation::Read);
+        if (::lseek(file_.descriptor(), position, SEEK_SET) < 0)
+            return error_number(errno, IoOperation::Read);
+        return 0;
+    }
+
+    SizeResult size() override
+    {
+        struct stat status {};
+        if (::fstat(file_.descriptor(), &status) != 0)
+            return {0, error_number(errno, IoOperation::Read)};
+        if (!S_ISREG(status.st_mode))
+            return {0, error_number(ESPIPE, IoOperation::Read)};
+        return {static_cast<std::uint64_t>(status.st_size), 0};
+    }
+
     std::int32_t close() override { return file_.close(); }
 
     bool is_file(const struct stat& other) const
@@ -220,13 +241,18 @@ public:
     }
 
     Opened<OutputStream> open_report(const std::string& path,
-                                     const InputStream& open_new_list) override
+                                     std::span<const InputStream* const> open_lists) override
     {
-        // The new list is recognised before the report is opened for writing,
+        // An open list is recognised before the report is opened for writing,
         // so that naming it ends the same way whether or not the user may
         // write it.
-        const auto* new_list = dynamic_cast<const PosixInput*>(&open_new_list);
-        if (new_list != nullptr && new_list->is_file(path))
+        const auto is_open_list = [&](const auto& file) {
+            return std::any_of(open_lists.begin(), open_lists.end(), [&](const InputStream* list) {
+                const auto* posix_list = dynamic_cast<const PosixInput*>(list);
+                return posix_list != nullptr && posix_list->is_file(file);
+            });
+        };
+        if (is_open_list(path))
             return {nullptr, -1};
         // Opened without O_TRUNC, so that nothing is lost before the file is
         // known to be neither the new list (which it may have become since
@@ -238,7 +264,7 @@ public:
         struct stat status {};
         if (::fstat(descriptor, &status) != 0)
             return {nullptr, error_number(errno, IoOperation::Open)};
-        if (new_list != nullptr && new_list->is_file(status))
+        if (is_open_list(status))
             return {nullptr, -1};
         // Only a regular file is locked and emptied; a device such as
         // /dev/null is written as it is, by as many runs as like.

@@ -209,6 +209,28 @@ public:
         return {0, last_error(IoOperation::Read)};
     }
 
+    // A seek is taken as part of reading the list.
+    std::int32_t seek(std::uint64_t offset) override
+    {
+        LARGE_INTEGER position{};
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        if (position.QuadPart < 0)
+            return error_number(ERROR_NEGATIVE_SEEK, IoOperation::Read);
+        if (!SetFilePointerEx(file_.handle(), position, nullptr, FILE_BEGIN))
+            return last_error(IoOperation::Read);
+        return 0;
+    }
+
+    SizeResult size() override
+    {
+        LARGE_INTEGER size{};
+        if (GetFileType(file_.handle()) != FILE_TYPE_DISK)
+            return {0, error_number(ERROR_INVALID_FUNCTION, IoOperation::Read)};
+        if (!GetFileSizeEx(file_.handle(), &size))
+            return {0, last_error(IoOperation::Read)};
+        return {static_cast<std::uint64_t>(size.QuadPart), 0};
+    }
+
     std::int32_t close() override { return file_.close(); }
 
 private:
@@ -247,12 +269,15 @@ public:
     }
 
     Opened<OutputStream> open_report(const std::string& path,
-                                     const InputStream& open_new_list) override
+                                     std::span<const InputStream* const> open_lists) override
     {
         const std::wstring name = wide(path);
-        const auto* new_list = dynamic_cast<const WindowsInput*>(&open_new_list);
-        if (new_list != nullptr && new_list->is_file(identity_of(name)))
-            return {nullptr, -1};
+        const FileIdentity report = identity_of(name);
+        for (const InputStream* list : open_lists) {
+            const auto* windows_list = dynamic_cast<const WindowsInput*>(list);
+            if (windows_list != nullptr && windows_list->is_file(report))
+                return {nullptr, -1};
+        }
         const HANDLE handle = open_file(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
         if (handle == INVALID_HANDLE_VALUE)
             return {nullptr, last_error(IoOperation::Open)};

@@ -8,10 +8,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "compare/classification.h"
 #include "compare/reference_table.h"
 #include "compare/report.h"
+#include "distribution/format_invalid.h"
+#include "distribution/list_text.h"
+#include "distribution/nodediff.h"
 #include "nodelist/entry_parser.h"
 #include "run/error_indicator.h"
 #include "run/list_reader.h"
@@ -37,6 +41,22 @@ constexpr int reported_line_limit = 255;
 
 // A stop carries the exit status the run ends with.
 using Stop = std::optional<int>;
+
+// Enough of a text to hold a nodediff's first two lines.
+constexpr std::size_t nodediff_test_size = 512;
+
+// Reads a source to its end, keeping nothing: 0, or the error that ended it.
+std::int32_t read_whole(ByteSource& source)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const IoResult result = source.read(buffer);
+        if (result.error != 0)
+            return result.error;
+        if (result.bytes == 0)
+            return 0;
+    }
+}
 
 class Run {
 public:
@@ -70,8 +90,10 @@ private:
         return stop_on_io_error();
     }
     Stop stop_on_io_error();
+    Stop open_text(ListText& text);
     template <class EntryHandler>
-    Stop read_list(const std::string& name, InputStream& list, EntryHandler handle_entry);
+    Stop read_list(const std::string& name, ByteSource& list, const NodediffEdition* edition,
+                   EntryHandler handle_entry);
 
     const std::string old_name_;
     const std::string new_name_;
@@ -104,13 +126,33 @@ Stop Run::stop_on_io_error()
     return console_error != 0 ? console_error : errors_.number();
 }
 
+// Readies the text of a list file. A packed list is read whole first, so
+// that a damaged archive ends the run before any of it is used, whatever a
+// line cut off by the damage would otherwise say.
+Stop Run::open_text(ListText& text)
+{
+    errors_.note(text.open());
+    if (Stop stop = check_io())
+        return stop;
+    if (text.form() == ListForm::Plain)
+        return std::nullopt;
+    errors_.note(read_whole(text.text()));
+    if (Stop stop = check_io())
+        return stop;
+    errors_.note(text.reopen());
+    return check_io();
+}
+
 // One pass over a list: every line is counted and checked, comments are
-// passed over and each other line goes to handle_entry.
+// passed over and each other line goes to handle_entry. A line that breaks
+// the line rules in an edition made from a nodediff is named by its line in
+// the nodediff, where the keeper can find it.
 template <class EntryHandler>
-Stop Run::read_list(const std::string& name, InputStream& list, EntryHandler handle_entry)
+Stop Run::read_list(const std::string& name, ByteSource& list, const NodediffEdition* edition,
+                    EntryHandler handle_entry)
 {
     ListReader reader(list);
-    unsigned long line_number = 0;
+    std::uint64_t line_number = 0;
     for (;;) {
         const ListReader::Result line = reader.next();
         errors_.note(reader.error());
@@ -118,7 +160,10 @@ Stop Run::read_list(const std::string& name, InputStream& list, EntryHandler han
             break;
         ++line_number;
         if (line.outcome == ListReader::Outcome::NoNewline) {
-            console_.write("Error: Line " + std::to_string(line_number) + " (" + name +
+            std::uint64_t shown_line = line_number;
+            if (edition != nullptr && edition->first_faulty_line() != 0)
+                shown_line = edition->first_faulty_line();
+            console_.write("Error: Line " + std::to_string(shown_line) + " (" + name +
                            ") exceeds " + std::to_string(reported_line_limit) +
                            " characters!\nProgram terminates!\n");
             return 1;
@@ -143,26 +188,74 @@ int Run::execute()
         errors_.note(old_list.error);
         if (Stop stop = check_io())
             return *stop;
+        ListText old_text(*old_list.stream);
+        if (Stop stop = open_text(old_text))
+            return *stop;
+        // A nodediff is a change, not an edition: read as a list it would
+        // give a report of nonsense.
+        if (is_nodediff(old_text.peek(nodediff_test_size))) {
+            errors_.note(format_invalid);
+            return *check_io();
+        }
         AddressContext context;
-        const Stop stop = read_list(old_shown_, *old_list.stream, [&](std::string_view line) {
-            ++old_entries_;
-            if (!is_blank_line(line)) {
-                parse_entry(line, context, entry_);
-                table_.store_entry(entry_);
-            }
-            return Stop{};
-        });
+        const Stop stop =
+            read_list(old_shown_, old_text.text(), nullptr, [&](std::string_view line) {
+                ++old_entries_;
+                if (!is_blank_line(line)) {
+                    parse_entry(line, context, entry_);
+                    table_.store_entry(entry_);
+                }
+                return Stop{};
+            });
         if (stop)
             return *stop;
         errors_.note(old_list.stream->close());
     }
 
-    // The report is created only once the new list is open.
+    // The new list must be known sound before the report is created, so that
+    // a damaged or misfit one leaves any earlier report untouched.
     Opened<InputStream> new_list = files_.open_list(new_name_);
     errors_.note(new_list.error);
     if (Stop stop = check_io())
         return *stop;
-    Opened<OutputStream> report_stream = files_.open_report(report_name_, *new_list.stream);
+    ListText new_text(*new_list.stream);
+    if (Stop stop = open_text(new_text))
+        return *stop;
+
+    // A nodediff is applied to the old list, read again for it: once to
+    // check that it fits, once more for the comparison.
+    Opened<InputStream> old_again;
+    std::optional<ListText> old_again_text;
+    std::optional<NodediffEdition> edition;
+    if (is_nodediff(new_text.peek(nodediff_test_size))) {
+        old_again = files_.open_list(old_name_);
+        errors_.note(old_again.error);
+        if (Stop stop = check_io())
+            return *stop;
+        old_again_text.emplace(*old_again.stream);
+        errors_.note(old_again_text->open());
+        if (Stop stop = check_io())
+            return *stop;
+        {
+            NodediffEdition check(old_again_text->text(), new_text.text());
+            errors_.note(read_whole(check));
+        }
+        if (Stop stop = check_io())
+            return *stop;
+        errors_.note(old_again_text->reopen());
+        errors_.note(new_text.reopen());
+        if (Stop stop = check_io())
+            return *stop;
+        edition.emplace(old_again_text->text(), new_text.text());
+    }
+    ByteSource& new_source = edition ? static_cast<ByteSource&>(*edition) : new_text.text();
+
+    // The report is created only once the new list is open, and never onto
+    // a list still being read.
+    const std::array<const InputStream*, 2> open_lists{new_list.stream.get(),
+                                                       old_again.stream.get()};
+    Opened<OutputStream> report_stream =
+        files_.open_report(report_name_, std::span(open_lists).first(edition ? 2 : 1));
     errors_.note(report_stream.error);
     if (Stop stop = check_io())
         return *stop;
@@ -173,7 +266,8 @@ int Run::execute()
     // new list starts from a zero context as the old one did, so that the
     // same lines give the same addresses in both.
     AddressContext context;
-    Stop stop = read_list(new_shown_, *new_list.stream, [&](std::string_view line) {
+    Stop stop = read_list(new_shown_, new_source, edition ? &*edition : nullptr,
+                          [&](std::string_view line) {
         ++compared_entries_;
         if (is_blank_line(line))
             return Stop{};
@@ -186,6 +280,8 @@ int Run::execute()
     if (stop)
         return *stop;
     errors_.note(new_list.stream->close());
+    if (old_again.stream)
+        errors_.note(old_again.stream->close());
 
     // Lost sweep.
     table_.for_each_unmatched([&](const StoredEntry& old) {

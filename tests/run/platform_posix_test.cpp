@@ -62,7 +62,7 @@ TEST(NativeFileSystem, NeverOpensTheReportOntoTheOpenNewList)
     ASSERT_NE(new_list.stream, nullptr);
     for (const auto& name : {list, dir / "LINK", dir / "SYMLINK", dir / "sub" / ".." / "NEW"}) {
         SCOPED_TRACE(name.string());
-        const Opened<OutputStream> report = files.open_report(name.string(), *new_list.stream);
+        const Opened<OutputStream> report = files.open_report(name.string(), std::array<const InputStream*, 1>{new_list.stream.get()});
         EXPECT_EQ(report.stream, nullptr);
         EXPECT_EQ(report.error, -1);
         EXPECT_EQ(test::read_file(list), "Zone,2\r\n");
@@ -70,7 +70,7 @@ TEST(NativeFileSystem, NeverOpensTheReportOntoTheOpenNewList)
 
     // Another file is created, or emptied when it exists.
     test::write_file(dir / "OUT", "old report");
-    Opened<OutputStream> report = files.open_report((dir / "OUT").string(), *new_list.stream);
+    Opened<OutputStream> report = files.open_report((dir / "OUT").string(), std::array<const InputStream*, 1>{new_list.stream.get()});
     ASSERT_NE(report.stream, nullptr);
     EXPECT_EQ(report.stream->close(), 0);
     EXPECT_EQ(test::read_file(dir / "OUT"), "");
@@ -105,7 +105,7 @@ TEST(NativeFileSystem, ReportsAFullDiskOnWriteAsTwelve)
     test::write_file(dir / "NEW", "");
     FileSystem& files = native_file_system();
     Opened<InputStream> new_list = files.open_list((dir / "NEW").string());
-    Opened<OutputStream> report = files.open_report("/dev/full", *new_list.stream);
+    Opened<OutputStream> report = files.open_report("/dev/full", std::array<const InputStream*, 1>{new_list.stream.get()});
     ASSERT_NE(report.stream, nullptr);
     EXPECT_EQ(report.stream->write(std::span<const char>("x", 1)).error, 12);
 }

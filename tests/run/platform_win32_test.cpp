@@ -48,7 +48,7 @@ TEST(NativeFileSystem, DeniesWritersWhileAListIsOpen)
     Opened<InputStream> new_list = files.open_list(list.string());
     ASSERT_NE(new_list.stream, nullptr);
 
-    const Opened<OutputStream> report = files.open_report(list.string(), *new_list.stream);
+    const Opened<OutputStream> report = files.open_report(list.string(), std::array<const InputStream*, 1>{new_list.stream.get()});
     EXPECT_EQ(report.stream, nullptr);
     EXPECT_EQ(report.error, -1);
     EXPECT_EQ(test::read_file(list), "Zone,2\r\n");
@@ -236,7 +236,7 @@ TEST(WindowsFaults, AFailedCloseOfTheReportIsAnError)
     test::write_file(dir / "NEW", new_list);
     FileSystem& files = native_file_system();
     Opened<InputStream> list = files.open_list((dir / "NEW").string());
-    Opened<OutputStream> out = files.open_report((dir / "OUT").string(), *list.stream);
+    Opened<OutputStream> out = files.open_report((dir / "OUT").string(), std::array<const InputStream*, 1>{list.stream.get()});
     ASSERT_NE(out.stream, nullptr);
     EXPECT_EQ(out.stream->write(std::span<const char>("x", 1)).error, 0);
     const InjectedFaults injected({.closes_fail = true});

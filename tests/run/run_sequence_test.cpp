@@ -147,9 +147,10 @@ TEST(RunSequence, StopsWithFiveWhenMemoryRunsOut)
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.console, banner + "I/O-Fehler 5 occured -> program end.\n");
-    EXPECT_EQ(files.log, (std::vector<std::string>{"open OLD", "close OLD", "open NEW",
-                                                   "create OUT", "close OUT", "close NEW"}));
-    EXPECT_EQ(files.reports["OUT"], "\r\nComparing OLD and NEW:\r\n\r\n");
+    // The new list's first bytes, which tell its form, are read before the
+    // report is created, so the report is never touched.
+    EXPECT_EQ(files.log, (std::vector<std::string>{"open OLD", "close OLD", "open NEW", "close NEW"}));
+    EXPECT_EQ(files.reports.count("OUT"), 0u);
 }
 
 TEST(RunSequence, NeverEndsInSuccessAfterAFailedWrite)

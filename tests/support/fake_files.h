@@ -41,7 +41,8 @@ public:
         return {std::make_unique<LoggedInput>(*this, path, bytes, fault), 0};
     }
 
-    Opened<OutputStream> open_report(const std::string& path, const InputStream&) override
+    Opened<OutputStream> open_report(const std::string& path,
+                                     std::span<const InputStream* const>) override
     {
         log.push_back("create " + path);
         if (report_open_error != 0)
@@ -71,6 +72,8 @@ private:
                 throw std::bad_alloc();
             return input_.read(buffer);
         }
+        std::int32_t seek(std::uint64_t offset) override { return input_.seek(offset); }
+        SizeResult size() override { return input_.size(); }
         std::int32_t close() override
         {
             if (!closed_)

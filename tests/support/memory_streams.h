@@ -33,6 +33,14 @@ public:
         return {count, 0};
     }
 
+    std::int32_t seek(std::uint64_t offset) override
+    {
+        position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+        return 0;
+    }
+
+    SizeResult size() override { return {bytes_.size(), 0}; }
+
     std::int32_t close() override { return 0; }
 
 private:

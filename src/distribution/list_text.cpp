@@ -1,0 +1,57 @@
+#include "distribution/list_text.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view zip_local_header = "PK\x03\x04";
+constexpr std::string_view zip_empty_archive = "PK\x05\x06";
+constexpr std::string_view gzip_magic = "\x1f\x8b";
+
+bool starts_with(std::span<const char> bytes, std::string_view prefix)
+{
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+}  // namespace
+
+ListForm form_of(std::span<const char> first_bytes)
+{
+    if (starts_with(first_bytes, zip_local_header) || starts_with(first_bytes, zip_empty_archive))
+        return ListForm::Zip;
+    if (starts_with(first_bytes, gzip_magic))
+        return ListForm::Gzip;
+    return ListForm::Plain;
+}
+
+std::int32_t ListText::open()
+{
+    text_.reset();
+    gzip_.reset();
+    zip_.reset();
+    file_start_.emplace(file_);
+    form_ = form_of(file_start_->peek(zip_local_header.size()));
+    ByteSource* text = &*file_start_;
+    if (form_ == ListForm::Zip) {
+        zip_.emplace(file_);
+        if (const std::int32_t error = zip_->open())
+            return error;
+        text = &*zip_;
+    } else if (form_ == ListForm::Gzip) {
+        text = &gzip_.emplace(*file_start_);
+    }
+    text_.emplace(*text);
+    return 0;
+}
+
+std::int32_t ListText::reopen()
+{
+    if (const std::int32_t error = file_.seek(0))
+        return error;
+    return open();
+}
+
+}  // namespace quorvel

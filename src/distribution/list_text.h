@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "distribution/gzip_stream.h"
+#include "distribution/lookahead.h"
+#include "distribution/zip_member.h"
+#include "run/platform.h"
+
+namespace quorvel {
+
+// The forms a list file comes in, told by its first bytes.
+enum class ListForm { Plain, Zip, Gzip };
+
+ListForm form_of(std::span<const char> first_bytes);
+
+// The text of one list file, whatever its form: a plain list as it is, the
+// list member of a ZIP archive, or a gzip stream unpacked. What reads lines
+// reads them from text() and never learns which form it was.
+class ListText {
+public:
+    explicit ListText(InputStream& file) : file_(file) {}
+    ListText(const ListText&) = delete;
+    ListText& operator=(const ListText&) = delete;
+
+    // Tells the form from the file's first bytes and readies its text from
+    // the start; 0, or the number of the error that prevents it.
+    std::int32_t open();
+    // Readies the text from the start once more, for a second pass.
+    std::int32_t reopen();
+
+    ListForm form() const { return form_; }
+    // The first bytes of the text, at least wanted of them where it has so
+    // many, without taking them from text().
+    std::span<const char> peek(std::size_t wanted) { return text_->peek(wanted); }
+    ByteSource& text() { return *text_; }
+
+private:
+    InputStream& file_;
+    ListForm form_ = ListForm::Plain;
+    std::optional<Lookahead> file_start_;
+    std::optional<ZipMember> zip_;
+    std::optional<GzipStream> gzip_;
+    std::optional<Lookahead> text_;
+};
+
+}  // namespace quorvel

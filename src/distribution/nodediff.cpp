@@ -1,0 +1,350 @@
+#include "distribution/nodediff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "distribution/crc16.h"
+#include "distribution/format_invalid.h"
+#include "nodelist/ascii.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr char carriage_return = '\r';
+constexpr char end_of_text = '\x1a';  // Ctrl-Z
+constexpr std::string_view line_end = "\r\n";
+// An added line is kept to this length: longer than any line a list may
+// hold, so a line cut here is still refused as too long, and a line
+// of any length never takes more memory than this.
+constexpr std::size_t kept_characters = ListReader::max_line_characters + 1;
+// Longer than any command that fits an old list of any size.
+constexpr std::size_t longest_command = 32;
+
+// The first lines of a text, read by the list's rules, as far as the bytes go.
+std::vector<std::string> first_lines(std::span<const char> bytes, std::size_t count)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < bytes.size() && lines.size() <= count; ++i) {
+        char c = bytes[i];
+        if (c == carriage_return) {
+            if (++i == bytes.size())
+                break;
+            c = bytes[i];
+        }
+        if (c == end_of_text)
+            break;
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+bool is_command(std::string_view line)
+{
+    return line.size() >= 2 && (line[0] == 'A' || line[0] == 'C' || line[0] == 'D') &&
+           std::all_of(line.begin() + 1, line.end(), is_ascii_digit);
+}
+
+// The value of a string of digits, or nothing when it does not fit in 64
+// bits: such a count is larger than any list, never to be wrapped into a
+// small one.
+std::optional<std::uint64_t> decimal_value(std::string_view digits)
+{
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (largest - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+bool is_nodediff(std::span<const char> start_of_text)
+{
+    const std::vector<std::string> lines = first_lines(start_of_text, 2);
+    return lines.size() >= 2 && lines[0].starts_with(';') && is_command(lines[1]);
+}
+
+int NodediffEdition::DiffText::next_raw()
+{
+    if (position_ == filled_) {
+        if (ended_)
+            return end;
+        const IoResult result = source_.read(buffer_);
+        position_ = 0;
+        filled_ = result.bytes;
+        if (result.error != 0)
+            error_ = result.error;
+        if (filled_ == 0) {
+            ended_ = true;
+            return end;
+        }
+    }
+    return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+int NodediffEdition::DiffText::next()
+{
+    int c = next_raw();
+    if (c == carriage_return)
+        c = next_raw();
+    if (c == end_of_text) {
+        ended_ = true;
+        position_ = filled_;
+        return end;
+    }
+    return c;
+}
+
+NodediffEdition::NodediffEdition(ByteSource& old_text, ByteSource& diff_text)
+    : old_(old_text), diff_(diff_text)
+{
+}
+
+IoResult NodediffEdition::read(std::span<char> buffer)
+{
+    if (output_position_ == output_.size()) {
+        output_.clear();
+        output_position_ = 0;
+        produce(buffer.size());
+    }
+    if (output_position_ == output_.size())
+        return {0, error_};
+    const std::size_t count = std::min(buffer.size(), output_.size() - output_position_);
+    std::copy_n(output_.data() + output_position_, count, buffer.data());
+    output_position_ += count;
+    return {count, 0};
+}
+
+void NodediffEdition::misfit()
+{
+    if (error_ == 0)
+        error_ = format_invalid;
+}
+
+// Makes edition lines until about wanted bytes are waiting, the edition is
+// complete, or it has failed.
+void NodediffEdition::produce(std::size_t wanted)
+{
+    std::string_view line;
+    while (output_.size() < wanted && error_ == 0 && step_ != Step::Done) {
+        switch (step_) {
+        case Step::Start:
+            if (!start())
+                return;
+            break;
+        case Step::Command:
+            if (!next_command())
+                return;
+            break;
+        case Step::Drop:
+        case Step::Copy:
+            if (left_ == 0) {
+                step_ = Step::Command;
+                break;
+            }
+            if (!take_old_line(line)) {
+                misfit();  // the command runs past the old list's end
+                return;
+            }
+            if (step_ == Step::Copy)
+                emit(line, true);
+            --left_;
+            break;
+        case Step::Add:
+            if (left_ == 0) {
+                step_ = Step::Command;
+                break;
+            }
+            if (!add_line())
+                return;
+            --left_;
+            break;
+        case Step::Done:
+            break;
+        }
+    }
+}
+
+bool NodediffEdition::start()
+{
+    const std::optional<std::string> first = read_diff_line(ListReader::max_line_characters);
+    std::string_view old_first;
+    if (!first || !take_old_line(old_first) || *first != old_first) {
+        misfit();
+        return false;
+    }
+    // The check takes nothing: the commands start at the old list's first line.
+    first_old_line_ = old_first;
+    first_old_line_pending_ = true;
+    step_ = Step::Command;
+    return true;
+}
+
+bool NodediffEdition::next_command()
+{
+    const std::optional<std::string> command = read_diff_line(longest_command);
+    if (error_ != 0)
+        return false;
+    if (!command) {
+        // The end of the nodediff must be the end of the old list.
+        std::string_view left_over;
+        if (take_old_line(left_over) || error_ != 0 || !check_crc()) {
+            misfit();
+            return false;
+        }
+        step_ = Step::Done;
+        return true;
+    }
+    const std::optional<std::uint64_t> count =
+        is_command(*command) ? decimal_value(std::string_view(*command).substr(1)) : std::nullopt;
+    if (!count) {
+        misfit();
+        return false;
+    }
+    left_ = *count;
+    step_ = (*command)[0] == 'A' ? Step::Add : (*command)[0] == 'C' ? Step::Copy : Step::Drop;
+    return true;
+}
+
+// The next line of the old list, the one held back by the first-line check
+// first. False at its end, and when it cannot be read: an old line that
+// breaks the line rules, as none did when the old list was read, means the
+// file is not what it was.
+bool NodediffEdition::take_old_line(std::string_view& line)
+{
+    if (first_old_line_pending_) {
+        first_old_line_pending_ = false;
+        line = first_old_line_;
+        return true;
+    }
+    const ListReader::Result result = old_.next();
+    if (result.outcome == ListReader::Outcome::Line) {
+        line = result.text;
+        return true;
+    }
+    if (old_.error() != 0)
+        error_ = old_.error();
+    else if (result.outcome == ListReader::Outcome::NoNewline)
+        misfit();
+    return false;
+}
+
+// One line of the nodediff, cut to longest + 1 characters so that a longer
+// one equals nothing it is compared with; nothing at the nodediff's end.
+std::optional<std::string> NodediffEdition::read_diff_line(std::size_t longest)
+{
+    int c = diff_.next();
+    if (c == DiffText::end) {
+        error_ = diff_.error();
+        return std::nullopt;
+    }
+    ++diff_line_;
+    std::string line;
+    for (; c != DiffText::end && c != '\n'; c = diff_.next()) {
+        if (line.size() <= longest)
+            line += static_cast<char>(c);
+    }
+    error_ = diff_.error();
+    return line;
+}
+
+bool NodediffEdition::add_line()
+{
+    int c = diff_.next();
+    if (c == DiffText::end) {
+        error_ = diff_.error();
+        misfit();  // the block of added lines is cut short
+        return false;
+    }
+    ++diff_line_;
+    const bool header = edition_lines_ == 0;
+    std::string kept;
+    std::uint64_t length = 0;
+    bool holds_nul = false;
+    for (; c != DiffText::end && c != '\n'; c = diff_.next()) {
+        const char byte = static_cast<char>(c);
+        if (kept.size() < kept_characters)
+            kept += byte;
+        if (!header)
+            crc_ = crc16_update(crc_, {&byte, 1});
+        holds_nul = holds_nul || byte == '\0';
+        ++length;
+    }
+    if (diff_.error() != 0) {
+        error_ = diff_.error();
+        return false;
+    }
+    const bool newline = c == '\n';
+    if (first_faulty_line_ == 0 &&
+        (length >= ListReader::max_line_characters || holds_nul || !newline))
+        first_faulty_line_ = diff_line_;
+    if (header) {
+        emit(kept, newline);
+        edition_header_whole_ = length == kept.size();
+        return true;
+    }
+    // The CRC has been taken over the whole line, not only what is kept.
+    if (newline)
+        crc_ = crc16_update(crc_, line_end);
+    ++edition_lines_;
+    output(kept, newline);
+    return true;
+}
+
+// Hands one line of the edition on, and takes it into the CRC, or keeps it as
+// the header that may give the CRC.
+void NodediffEdition::emit(std::string_view text, bool newline)
+{
+    if (edition_lines_++ == 0) {
+        edition_header_ = text;
+        edition_header_whole_ = true;
+    } else {
+        crc_ = crc16_update(crc_, text);
+        if (newline)
+            crc_ = crc16_update(crc_, line_end);
+    }
+    output(text, newline);
+}
+
+void NodediffEdition::output(std::string_view text, bool newline)
+{
+    for (;;) {
+        const void* found = std::memchr(text.data(), carriage_return, text.size());
+        if (found == nullptr)
+            break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        output_.append(text.substr(0, at + 1)).push_back(carriage_return);
+        text.remove_prefix(at + 1);
+    }
+    output_.append(text);
+    if (newline)
+        output_.append(line_end);
+}
+
+bool NodediffEdition::check_crc() const
+{
+    std::string_view header = edition_header_;
+    const std::size_t colon = header.rfind(':');
+    if (!edition_header_whole_ || !header.starts_with(';') || colon == std::string_view::npos)
+        return true;
+    std::string_view number = header.substr(colon + 1);
+    while (number.starts_with(' '))
+        number.remove_prefix(1);
+    while (number.ends_with(' '))
+        number.remove_suffix(1);
+    if (number.empty() || !std::all_of(number.begin(), number.end(), is_ascii_digit))
+        return true;  // the header names no CRC
+    const std::optional<std::uint64_t> value = decimal_value(number);
+    return value && *value == crc_;
+}
+
+}  // namespace quorvel

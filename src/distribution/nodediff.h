@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "run/list_reader.h"
+#include "run/platform.h"
+
+namespace quorvel {
+
+// Whether a text that starts with these bytes is a nodediff rather than a
+// list: its first line begins with ";" and its second line is a command,
+// one of the letters A, C and D followed by decimal digits and nothing else.
+// Lines are taken as a list's lines are read (a CR dropped, Ctrl-Z ends).
+bool is_nodediff(std::span<const char> start_of_text);
+
+// The edition a nodediff makes of the old list, as the bytes of a list.
+//
+// The nodediff's first line must equal the old list's first line; it is a
+// check only. Its commands then walk the old list from its first line: Dn
+// drops the next n old lines, Cn copies them into the edition, An takes the
+// next n lines of the nodediff into it. They must account for every old
+// line, no more and no fewer. When the edition's first line ends in a colon
+// and a number (";A ... Day number 003 : 02616"), the number is the CRC-16
+// of the lines after it, each ended by CR LF; the edition must match it.
+// Anything that does not fit ends the edition with format_invalid, a failed
+// read with its own number.
+//
+// Each line comes out ended by CR LF, a CR inside it doubled, so that the
+// list reader reads it back exactly. An added line too long for a list, or
+// holding a NUL, or ending the file without a newline, comes out as it is,
+// for the list reader to refuse; first_faulty_line() says where it stands
+// in the nodediff.
+class NodediffEdition final : public ByteSource {
+public:
+    NodediffEdition(ByteSource& old_text, ByteSource& diff_text);
+
+    IoResult read(std::span<char> buffer) override;
+
+    // The line number, in the nodediff file, of the first added line that
+    // breaks the line rules; 0 while there is none.
+    std::uint64_t first_faulty_line() const { return first_faulty_line_; }
+
+private:
+    // A nodediff read as DOS text, one byte at a time: a CR is dropped and the
+    // byte after it taken in its place, Ctrl-Z ends it.
+    class DiffText {
+    public:
+        explicit DiffText(ByteSource& source) : source_(source), buffer_(64 * 1024) {}
+        static constexpr int end = -1;
+        int next();
+        std::int32_t error() const { return error_; }
+
+    private:
+        int next_raw();
+        ByteSource& source_;
+        std::vector<char> buffer_;
+        std::size_t position_ = 0;
+        std::size_t filled_ = 0;
+        bool ended_ = false;
+        std::int32_t error_ = 0;
+    };
+
+    enum class Step { Start, Command, Drop, Copy, Add, Done };
+
+    void produce(std::size_t wanted);
+    bool start();
+    bool next_command();
+    bool take_old_line(std::string_view& line);
+    bool add_line();
+    std::optional<std::string> read_diff_line(std::size_t longest);
+    void emit(std::string_view text, bool newline);
+    void output(std::string_view text, bool newline);
+    void misfit();
+    bool check_crc() const;
+
+    ListReader old_;
+    DiffText diff_;
+    Step step_ = Step::Start;
+    std::uint64_t left_ = 0;  // lines still to drop, copy or add
+    std::uint64_t diff_line_ = 0;
+    std::uint64_t first_faulty_line_ = 0;
+    std::string first_old_line_;
+    bool first_old_line_pending_ = false;
+    std::uint64_t edition_lines_ = 0;
+    std::string edition_header_;
+    bool edition_header_whole_ = false;
+    std::uint16_t crc_ = 0;
+    std::string output_;
+    std::size_t output_position_ = 0;
+    std::int32_t error_ = 0;
+};
+
+}  // namespace quorvel
