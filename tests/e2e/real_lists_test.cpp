@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archives.h"
 #include "support/temp_dir.h"
 #include "support/tool_runner.h"
 
@@ -230,6 +231,79 @@ TEST(RealLists, EditionsWithoutNodeChangesGiveAnEmptyReport)
             test::run_tool(dir.path(), {old_list.string(), new_list.string(), "OUT"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(test::read_file(dir / "OUT"), header_and_footer(old_list, new_list));
+    }
+}
+
+// Runs two comparisons of the same pair of editions, given in other forms,
+// and checks that they report the same: the report after its header line,
+// which names the files as given, the standard error stream and the status.
+void expect_same_report(const fs::path& directory, const std::vector<std::string>& given,
+                        const std::vector<std::string>& plain)
+{
+    const test::ToolRun run = test::run_tool(directory, {given[0], given[1], "GIVEN"});
+    const test::ToolRun plain_run = test::run_tool(directory, {plain[0], plain[1], "PLAIN"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, plain_run.status);
+    EXPECT_EQ(run.standard_error, plain_run.standard_error);
+    const std::string report = test::read_file(directory / "GIVEN");
+    const std::string plain_report = test::read_file(directory / "PLAIN");
+    ASSERT_TRUE(report.starts_with("\r\nComparing " + given[0] + " and " + given[1] + ":\r\n"));
+    const auto body = [](const std::string& text) { return text.substr(text.find(":\r\n")); };
+    EXPECT_EQ(body(report), body(plain_report));
+}
+
+TEST(RealLists, NodediffsGiveTheReportsOfTheEditionsTheyMake)
+{
+    SKIP_WITHOUT_REAL_LISTS();
+    const fs::path world_old = real_lists / "fidonet-world-1996-362.NODELIST.362";
+    std::vector<std::vector<std::string>> runs = {
+        {world_old.string(), (real_lists / "fidonet-world-1997-003.NODEDIFF.003").string(),
+         (real_lists / "fidonet-world-1997-003.NODELIST.003.rebuilt-crlf").string()}};
+    const std::vector<fs::path> tqwnet = editions("tqwnet");
+    for (std::size_t i = 1; i < tqwnet.size(); ++i) {
+        fs::path diff = tqwnet[i];
+        diff.replace_extension(".nodediff");
+        if (fs::exists(diff))
+            runs.push_back({tqwnet[i - 1].string(), diff.string(), tqwnet[i].string()});
+    }
+    ASSERT_EQ(runs.size(), 7u);
+    const test::TempDir dir;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run[1]);
+        expect_same_report(dir.path(), {run[0], run[1]}, {run[0], run[2]});
+    }
+}
+
+TEST(RealLists, PackedEditionsGiveTheReportsOfTheirLists)
+{
+    SKIP_WITHOUT_REAL_LISTS();
+    const test::TempDir dir;
+    const fs::path packed = real_lists / "packed";
+    const auto path = [](const fs::path& file) { return file.string(); };
+    const fs::path world_old = real_lists / "fidonet-world-1996-362.NODELIST.362";
+    const fs::path world_new = real_lists / "fidonet-world-1997-003.NODELIST.003.rebuilt-crlf";
+    test::write_file(dir / "362.gz", test::gzip_member(test::read_file(world_old)));
+    test::write_file(dir / "003.gz", test::gzip_member(test::read_file(world_new)));
+    test::write_file(dir / "NODEDIFF.Z03",
+                     test::zip_archive({{"NODEDIFF.003", test::read_file(real_lists /
+                                                                        "fidonet-world-1997-003.NODEDIFF.003")}}));
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> runs = {
+        {{path(packed / "fsxinfo-2020-150.zip"), path(packed / "fsxinfo-2020-157.zip")},
+         {path(real_lists / "fsxnet/fsxnet-2020-150.FSXNET.150"),
+          path(real_lists / "fsxnet/fsxnet-2020-157.FSXNET.157")}},
+        {{path(packed / "fsxinfo-2020-269.zip"), path(packed / "fsxinfo-2020-276.zip")},
+         {path(real_lists / "fsxnet/fsxnet-2020-269.FSXNET.269"),
+          path(real_lists / "fsxnet/fsxnet-2020-276.FSXNET.276")}},
+        {{path(packed / "fidonet-world-2014-122.nodelist.zip"),
+          path(real_lists / "fidonet-world-2014-122.NODELIST.122")},
+         {path(real_lists / "fidonet-world-2014-122.NODELIST.122"),
+          path(real_lists / "fidonet-world-2014-122.NODELIST.122")}},
+        {{"362.gz", "003.gz"}, {path(world_old), path(world_new)}},
+        {{"362.gz", "NODEDIFF.Z03"}, {path(world_old), path(world_new)}},
+    };
+    for (const auto& [given, plain] : runs) {
+        SCOPED_TRACE(given[0] + " -> " + given[1]);
+        expect_same_report(dir.path(), given, plain);
     }
 }
 

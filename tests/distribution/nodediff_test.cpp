@@ -1,0 +1,179 @@
+#include "distribution/nodediff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "distribution/crc16.h"
+#include "run/list_reader.h"
+#include "support/drain.h"
+#include "support/memory_streams.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Nodediff, IsToldByItsFirstTwoLines)
+{
+    const struct {
+        std::string start;
+        bool nodediff;
+    } cases[] = {
+        {";A old list\r\nD20\r\nA20\r\n", true},
+        {";A\nC1\n", true},
+        {";A\r\nA123456789012345678901234567890", true},  // cut off by the look ahead
+        {";A old list\r\n;A comment\r\n", false},
+        {"Zone,2,Z,L,S,P,B,F\r\nD1\r\n", false},
+        {";A\r\nD\r\n", false},
+        {";A\r\nD1 \r\n", false},
+        {";A\r\nd1\r\n", false},
+        {";A\r\nB1\r\n", false},
+        {";A\r\nD-1\r\n", false},
+        {";A\r\n", false},
+        {"", false},
+        {";A\r\n\x1a" "D1\r\n", false},  // Ctrl-Z ends the text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_nodediff(c.start), c.nodediff) << c.start;
+}
+
+TEST(Crc16, IsTheXmodemCrc)
+{
+    EXPECT_EQ(crc16_update(0, "123456789"), 0x31c3);  // the published check value
+    EXPECT_EQ(crc16_update(crc16_update(0, "1234"), "56789"), 0x31c3);
+    EXPECT_EQ(crc16_update(0, ""), 0);
+}
+
+struct Applied {
+    std::string edition;
+    std::int32_t error = 0;
+    std::uint64_t faulty_line = 0;
+};
+
+Applied apply_diff(const std::string& old_list, const std::string& diff)
+{
+    test::MemoryInput old_input(old_list, 5);
+    test::MemoryInput diff_input(diff, 3);
+    NodediffEdition edition(old_input, diff_input);
+    const test::Drained drained = test::drain(edition);
+    return {drained.text, drained.error, edition.first_faulty_line()};
+}
+
+const std::string old_list =
+    ";A Old list : 12345\r\n;S comment\r\n,1,N,L,One,P,B,F\r\n,2,N,L,Two,P,B,F\r\n\x1a";
+
+// The edition's header names the CRC of the lines after it.
+std::string with_crc(const std::string& body)
+{
+    return ";A New list : " + std::to_string(crc16_update(0, body)) + "\r\n" + body;
+}
+
+TEST(Nodediff, MakesTheNewEditionFromTheOldList)
+{
+    const std::string body = ";S comment\r\n,1,N,L,Uno,P,B,F\r\n,2,N,L,Two,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";
+    const std::string edition = with_crc(body);
+    const std::string diff = ";A Old list : 12345\r\nD1\r\nA1\r\n" + edition.substr(0, edition.find('\n') + 1) +
+                             "C1\r\nD1\r\nA1\r\n,1,N,L,Uno,P,B,F\r\nC1\r\nA1\r\n,3,N,L,Three,P,B,F\r\nC0\r\n";
+    const Applied applied = apply_diff(old_list, diff);
+    EXPECT_EQ(applied.error, 0);
+    EXPECT_EQ(applied.edition, edition);
+    EXPECT_EQ(applied.faulty_line, 0u);
+
+    // Without a number after its colon the header names no CRC to match.
+    const Applied unchecked = apply_diff(old_list, ";A Old list : 12345\nD1\nA1\n;A New list\nC3\n");
+    EXPECT_EQ(unchecked.error, 0);
+    EXPECT_EQ(unchecked.edition, ";A New list\r\n;S comment\r\n,1,N,L,One,P,B,F\r\n,2,N,L,Two,P,B,F\r\n");
+}
+
+TEST(Nodediff, RefusesEveryDiffThatDoesNotFitTheOldList)
+{
+    const std::string first = ";A Old list : 12345\r\n";
+    const struct {
+        const char* what;
+        std::string diff;
+    } cases[] = {
+        {"another first line", ";A Other list : 12345\r\nC4\r\n"},
+        {"an empty nodediff", ""},
+        {"a first line only", first},
+        {"a malformed command", first + "X4\r\n"},
+        {"a command without a count", first + "C\r\nC4\r\n"},
+        {"a command with a sign", first + "C+4\r\n"},
+        {"a command in lower case", first + "c4\r\n"},
+        {"a command with a blank", first + "C 4\r\n"},
+        {"an empty command line", first + "\r\nC4\r\n"},
+        {"a copy past the old list's end", first + "C5\r\n"},
+        {"a drop past the old list's end", first + "C1\r\nD4\r\n"},
+        {"a count that wraps to 1 in 64 bits", first + "D18446744073709551617\r\nC3\r\n"},
+        {"the largest count", first + "D18446744073709551615\r\n"},
+        {"old lines left over", first + "C3\r\n"},
+        {"a block of added lines cut short", first + "C4\r\nA3\r\n,5,N,L,Five,P,B,F\r\n"},
+        {"a CRC that does not match", first + "D1\r\nA1\r\n;A New list : 1\r\nC3\r\n"},
+        {"a CRC beyond 16 bits", first + "D1\r\nA1\r\n;A New list : 4294967296000\r\nC3\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Applied applied = apply_diff(old_list, c.diff);
+        EXPECT_EQ(applied.error, 3) << c.what;
+    }
+}
+
+TEST(Nodediff, HandsOnAReadErrorOfEitherFile)
+{
+    const std::string diff = ";A Old list : 12345\r\nC4\r\n";
+    test::MemoryInput old_input(old_list, 5, 30, 6);
+    test::MemoryInput diff_input(diff);
+    NodediffEdition edition(old_input, diff_input);
+    EXPECT_EQ(test::drain(edition).error, 6);
+
+    test::MemoryInput old_again(old_list);
+    test::MemoryInput broken_diff(diff, 5, 22, -1);
+    NodediffEdition broken(old_again, broken_diff);
+    EXPECT_EQ(test::drain(broken).error, -1);
+}
+
+// The list reader must read back exactly the lines the nodediff gives,
+// even a CR kept as data, and must refuse an added line that breaks the line
+// rules, which the edition marks with its line in the nodediff.
+TEST(Nodediff, AddedLinesReachTheListReaderAsTheyAre)
+{
+    const std::string long_line(260, 'x');
+    const struct {
+        const char* what;
+        std::string added;  // one added line as written in the nodediff
+        std::vector<std::string> lines;  // what the list reader reads
+        std::uint64_t faulty_line;
+    } cases[] = {
+        {"a plain line", ",5,N,L,Five,P,B,F\r\n", {",5,N,L,Five,P,B,F"}, 0},
+        {"a CR kept as data", "a\r\r,b\r\n", {"a\r,b"}, 0},
+        {"253 characters", std::string(253, 'y') + "\r\n", {std::string(253, 'y')}, 0},
+        {"254 characters", std::string(254, 'y') + "\r\n", {}, 5},
+        {"a long line", long_line + "\r\n", {}, 5},
+        {"a NUL", "a\0b\r\n"s, {}, 5},
+        {"the last line without its newline", ",5,N", {}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A header without a CRC, so that only the line rules are at stake.
+        const std::string diff = ";A Old list\r\nC1\r\nD3\r\nA1\r\n" + c.added;
+        test::MemoryInput old_input(";A Old list\r\n;S comment\r\n,1,N,L,One,P,B,F\r\n,2,N,L,Two,P,B,F\r\n");
+        test::MemoryInput diff_input(diff);
+        NodediffEdition edition(old_input, diff_input);
+        ListReader reader(edition);
+        EXPECT_EQ(reader.next().text, ";A Old list");
+        std::vector<std::string> lines;
+        ListReader::Result result = reader.next();
+        for (; result.outcome == ListReader::Outcome::Line; result = reader.next())
+            lines.emplace_back(result.text);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(result.outcome, c.faulty_line == 0 ? ListReader::Outcome::End
+                                                     : ListReader::Outcome::NoNewline);
+        EXPECT_EQ(edition.first_faulty_line(), c.faulty_line);
+        if (c.faulty_line == 0) {
+            EXPECT_EQ(reader.error(), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,112 @@
+#include "distribution/zip_member.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/archives.h"
+#include "support/drain.h"
+#include "support/memory_streams.h"
+
+namespace quorvel {
+namespace {
+
+using test::ZipFile;
+
+const std::string list = ";A list\r\n,1,N,L,Sysop_One,P,B,F\r\n";
+const std::string other = "not a list\r\n";
+
+// Large enough that the member crosses many reads of the archive.
+std::string big_list()
+{
+    std::string text;
+    for (int node = 1; node <= 6000; ++node)
+        text += "," + std::to_string(node) + ",System,Place,Sysop_" + std::to_string(node * 7919) +
+                ",-Unpublished-,300,XA\r\n";
+    return text;
+}
+
+std::string flip_byte(std::string bytes, std::size_t at)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+struct Case {
+    const char* what;
+    std::string archive;
+    std::string text;  // when sound
+    std::int32_t error;
+};
+
+TEST(ZipMember, ReadsTheListMemberAndRefusesEveryUnsoundArchive)
+{
+    const std::string one_deflated = test::zip_archive({{"NODELIST.003", list}});
+    const std::vector<Case> cases = {
+        {"one deflated member", one_deflated, list, 0},
+        {"one stored member", test::zip_archive({{"NODELIST.003", list, 0}}), list, 0},
+        {"the only member, whatever its name", test::zip_archive({{"readme", list}}), list, 0},
+        {"a big member, stored", test::zip_archive({{"NODELIST.003", big_list(), 0}}), big_list(), 0},
+        {"a big member, deflated", test::zip_archive({{"NODELIST.003", big_list()}}), big_list(), 0},
+        {"an info pack: the one name with a dot and three digits",
+         test::zip_archive({{"FSXNET.TXT", other}, {"FSXNET.Z50", other, 0}, {"FSXNET.150", list},
+                            {"FSXNET1.ANS", other}}),
+         list, 0},
+        {"a folder is not a member",
+         test::zip_archive({{"NODELIST/", "", 0}, {"NODELIST/NODELIST.003", list}}), list, 0},
+        {"sizes in a data descriptor", test::zip_archive({{"NODELIST.003", list, 8, 8}}), list, 0},
+        {"an empty list", test::zip_archive({{"NODELIST.003", ""}}), "", 0},
+        {"two lists", test::zip_archive({{"NODELIST.003", list}, {"NODELIST.010", list}}), "", 3},
+        {"no list among several", test::zip_archive({{"A.TXT", list}, {"B.TXT", list}}), "", 3},
+        {"an empty archive", test::zip_archive({}), "", 3},
+        {"folders only", test::zip_archive({{"A/", "", 0}, {"B/", "", 0}}), "", 3},
+        {"a wrong CRC-32", test::zip_archive({{"NODELIST.003", list, 8, 0, 1}}), "", 3},
+        {"a size too large", test::zip_archive({{"NODELIST.003", list, 8, 0, 0, 1}}), "", 3},
+        {"a size too small", test::zip_archive({{"NODELIST.003", list, 8, 0, 0, -1}}), "", 3},
+        {"a stored size that is not the packed size",
+         test::zip_archive({{"NODELIST.003", list, 0, 0, 0, 1}}), "", 3},
+        {"an encrypted member", test::zip_archive({{"NODELIST.003", list, 8, 1}}), "", 3},
+        {"method 12", test::zip_archive({{"NODELIST.003", list, 12}}), "", 3},
+        {"cut in the middle", one_deflated.substr(0, one_deflated.size() / 2), "", 3},
+        {"cut before the end record's last byte", one_deflated.substr(0, one_deflated.size() - 1),
+         "", 3},
+        {"bytes after the end record", one_deflated + "x", "", 3},
+        {"damaged deflate data", flip_byte(one_deflated, 30 + 12 + 3), "", 3},
+        {"a damaged local header", flip_byte(one_deflated, 1), "", 3},
+        {"not an archive at all", "PK\x03\x04 and nothing of the rest", "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryInput file(c.archive, 5);
+        ZipMember member(file);
+        std::int32_t error = member.open();
+        std::string text;
+        if (error == 0) {
+            const test::Drained drained = test::drain(member, 4096);
+            text = drained.text;
+            error = drained.error;
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+TEST(ZipMember, HandsOnAReadErrorOfTheFile)
+{
+    const std::string archive = test::zip_archive({{"NODELIST.003", list}});
+    // The end record is read first, so both fail before the member is found.
+    for (const std::size_t fail_after : {archive.size() - 10, std::size_t{40}}) {
+        test::MemoryInput file(archive, 1 << 20, fail_after, 6);
+        ZipMember member(file);
+        std::int32_t error = member.open();
+        if (error == 0)
+            error = test::drain(member).error;
+        EXPECT_EQ(error, 6) << fail_after;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+// Archives built in the tests with zlib, so that every case shows the bytes
+// it is about and no binary file has to be kept.
+
+// Deflated data: raw (as in a ZIP member) or as one gzip member.
+std::string deflate_raw(const std::string& text);
+std::string gzip_member(const std::string& text);
+
+struct ZipFile {
+    std::string name;
+    std::string text;
+    std::uint16_t method = 8;  // 0 stored, 8 deflated; others are stored as they are
+    std::uint16_t flags = 0;   // bit 0: encrypted; bit 3: sizes in a data descriptor
+    // What the central directory claims, where it is to lie.
+    std::int64_t crc32_change = 0;
+    std::int64_t size_change = 0;
+};
+
+// A ZIP archive of the given members, each with its local header and its
+// central directory entry, then the end record.
+std::string zip_archive(const std::vector<ZipFile>& members);
+
+}  // namespace quorvel::test
