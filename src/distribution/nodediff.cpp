@@ -19,8 +19,6 @@ constexpr std::string_view line_end = "\r\n";
 // hold, so a line cut here is still refused as too long, and a line
 // of any length never takes more memory than this.
 constexpr std::size_t kept_characters = ListReader::max_line_characters + 1;
-// Longer than any command that fits an old list of any size.
-constexpr std::size_t longest_command = 32;
 
 // The first lines of a text, read by the list's rules, as far as the bytes go.
 std::vector<std::string> first_lines(std::span<const char> bytes, std::size_t count)
@@ -49,20 +47,16 @@ bool is_command(std::string_view line)
            std::all_of(line.begin() + 1, line.end(), is_ascii_digit);
 }
 
-// The value of a string of digits, or nothing when it does not fit in 64
-// bits: such a count is larger than any list, never to be wrapped into a
-// small one.
-std::optional<std::uint64_t> decimal_value(std::string_view digits)
+// One more decimal digit of a count, or nothing when the count no longer
+// fits in 64 bits: such a count is larger than any list, never to be
+// wrapped into a small one.
+std::optional<std::uint64_t> add_digit(std::uint64_t value, char digit)
 {
     constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (largest - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    const auto digit_value = static_cast<std::uint64_t>(digit - '0');
+    if (value > (largest - digit_value) / 10)
+        return std::nullopt;
+    return value * 10 + digit_value;
 }
 
 }  // namespace
@@ -189,29 +183,40 @@ bool NodediffEdition::start()
     return true;
 }
 
+// A command is read as it comes, not cut to a length: "C" and forty zeros
+// and a 5 copies five lines.
 bool NodediffEdition::next_command()
 {
-    const std::optional<std::string> command = read_diff_line(longest_command);
-    if (error_ != 0)
-        return false;
-    if (!command) {
+    int c = diff_.next();
+    if (c == DiffText::end) {
+        error_ = diff_.error();
         // The end of the nodediff must be the end of the old list.
         std::string_view left_over;
-        if (take_old_line(left_over) || error_ != 0 || !check_crc()) {
+        if (error_ == 0 && (take_old_line(left_over) || error_ != 0 || !check_crc()))
             misfit();
-            return false;
-        }
         step_ = Step::Done;
-        return true;
+        return error_ == 0;
     }
-    const std::optional<std::uint64_t> count =
-        is_command(*command) ? decimal_value(std::string_view(*command).substr(1)) : std::nullopt;
-    if (!count) {
+    ++diff_line_;
+    const char letter = static_cast<char>(c);
+    std::optional<std::uint64_t> count = 0;
+    int digits = 0;
+    for (c = diff_.next(); c != DiffText::end && c != '\n'; c = diff_.next(), ++digits) {
+        if (!count || !is_ascii_digit(static_cast<char>(c)))
+            count.reset();
+        else
+            count = add_digit(*count, static_cast<char>(c));
+    }
+    if (diff_.error() != 0) {
+        error_ = diff_.error();
+        return false;
+    }
+    if ((letter != 'A' && letter != 'C' && letter != 'D') || digits == 0 || !count) {
         misfit();
         return false;
     }
     left_ = *count;
-    step_ = (*command)[0] == 'A' ? Step::Add : (*command)[0] == 'C' ? Step::Copy : Step::Drop;
+    step_ = letter == 'A' ? Step::Add : letter == 'C' ? Step::Copy : Step::Drop;
     return true;
 }
 
@@ -343,7 +348,9 @@ bool NodediffEdition::check_crc() const
         number.remove_suffix(1);
     if (number.empty() || !std::all_of(number.begin(), number.end(), is_ascii_digit))
         return true;  // the header names no CRC
-    const std::optional<std::uint64_t> value = decimal_value(number);
+    std::optional<std::uint64_t> value = 0;
+    for (std::size_t i = 0; i < number.size() && value; ++i)
+        value = add_digit(*value, number[i]);
     return value && *value == crc_;
 }
 

@@ -81,8 +81,10 @@ TEST(Nodediff, MakesTheNewEditionFromTheOldList)
     EXPECT_EQ(applied.edition, edition);
     EXPECT_EQ(applied.faulty_line, 0u);
 
-    // Without a number after its colon the header names no CRC to match.
-    const Applied unchecked = apply_diff(old_list, ";A Old list : 12345\nD1\nA1\n;A New list\nC3\n");
+    // Without a number after its colon the header names no CRC to match. A
+    // count is read whole, however many zeros lead it.
+    const Applied unchecked = apply_diff(
+        old_list, ";A Old list : 12345\nD1\nA1\n;A New list\nC" + std::string(40, '0') + "3\n");
     EXPECT_EQ(unchecked.error, 0);
     EXPECT_EQ(unchecked.edition, ";A New list\r\n;S comment\r\n,1,N,L,One,P,B,F\r\n,2,N,L,Two,P,B,F\r\n");
 }
