@@ -2,4 +2,5 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(QUORVEL_TRIPLET arm-linux-gnueabihf)
 set(QUORVEL_QEMU qemu-arm)
+set(QUORVEL_DEB_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

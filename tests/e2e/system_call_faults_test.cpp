@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archives.h"
 #include "support/fault_lists.h"
 #include "support/temp_dir.h"
 #include "support/tool_runner.h"
@@ -86,6 +87,62 @@ TEST(SystemCallFaults, EachFaultEndsAsItMust)
         }
         EXPECT_EQ(test::read_file(dir / "OLD"), old_list);
         EXPECT_EQ(test::read_file(dir / "NEW"), new_list);
+    }
+}
+
+// The same faults reach a packed list and a nodediff, which are read whole
+// before the report is created: a failed read then leaves no report.
+TEST(SystemCallFaults, PackedListsAndNodediffsEndAsPlainOnesDo)
+{
+    const std::string header_old = ";A Old\r\n" + old_list;
+    const std::string diff = ";A Old\r\nD1\r\nA1\r\n;A New\r\nC2\r\nD2\r\nA2\r\n"
+                             ",1,N,L,Uno,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";
+    const std::string gzipped_old = test::gzip_member(old_list);
+    const std::string zipped_new = test::zip_archive({{"NODELIST.003", new_list}});
+    const struct {
+        const char* what;
+        std::string old_file;
+        std::string new_file;
+        std::string fault;
+        int status;
+        std::string standard_error;
+        std::string report;
+    } cases[] = {
+        {"a read of a gzipped old list fails", gzipped_old, zipped_new, "OLD:read-eio:20",
+         test::status_minus_one, io_error(-1), "<none>"},
+        {"a read of a zipped new list fails", gzipped_old, zipped_new, "NEW:read-eio:40",
+         test::status_minus_one, io_error(-1), "<none>"},
+        {"reads of packed lists interrupted", gzipped_old, zipped_new, "OLD:eintr", 0, summary,
+         report},
+        {"reads of a zipped new list interrupted", gzipped_old, zipped_new, "NEW:eintr", 0, summary,
+         report},
+        {"a read of a nodediff fails", header_old, diff, "NEW:read-eio:30", test::status_minus_one,
+         io_error(-1), "<none>"},
+        {"reads of a nodediff interrupted", header_old, diff, "NEW:eintr", 0, summary, report},
+        // Opened again for the nodediff, the old list is read whole for the
+        // check, then again for the comparison, where the read fails.
+        {"a read of the old list fails while the nodediff is applied", header_old, diff,
+         "OLD:read-eio:" + std::to_string(header_old.size() + 10), test::status_minus_one,
+         io_error(-1), header},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " (" + c.fault + ")");
+        const test::TempDir dir;
+        test::write_file(dir / "OLD", c.old_file);
+        test::write_file(dir / "NEW", c.new_file);
+        test::ToolOptions options;
+        options.environment = {"LD_PRELOAD=" QUORVEL_FAULT_LIBRARY, "QUORVEL_FAULT=" + c.fault,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"}, options);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.standard_error, banner + c.standard_error);
+        if (c.report == "<none>") {
+            EXPECT_FALSE(std::filesystem::exists(dir / "OUT"));
+        } else {
+            EXPECT_EQ(test::read_file(dir / "OUT"), c.report);
+        }
+        EXPECT_EQ(test::read_file(dir / "OLD"), c.old_file);
+        EXPECT_EQ(test::read_file(dir / "NEW"), c.new_file);
     }
 }
 
