@@ -21,17 +21,24 @@ void append_line_start(std::string& out, Address address, const Under& under)
     out += "): ";
 }
 
-// A sysop name as the report shows it: underscores as spaces, and every
-// control byte but tab as "?". Lists come from other people; a CR kept in a
-// name must not break the report's lines, nor an escape sequence drive the
-// terminal of whoever reads it. Bytes 0x80-0xFF are letters of the lists'
-// code page and stay.
+// Lists and their names come from other people: a CR kept in a name must
+// not break the report's lines, nor an escape sequence drive the terminal of
+// whoever reads the report or the job's log. So every control byte but tab
+// is shown as "?". Bytes 0x80-0xFF are letters of the lists' code page and
+// stay.
+bool is_hidden_control(char c)
+{
+    return c >= '\x01' && c <= '\x1f' && c != '\t';
+}
+
+// A sysop name as the report shows it: underscores as spaces, control bytes
+// as "?".
 void append_name(std::string& out, std::string_view name)
 {
     const std::size_t start = out.size();
     copy_name_field(out, name);
     for (std::size_t i = start; i < out.size(); ++i)
-        if (out[i] >= '\x01' && out[i] <= '\x1f' && out[i] != '\t')
+        if (is_hidden_control(out[i]))
             out[i] = '?';
 }
 
@@ -54,6 +61,15 @@ std::string_view shown_status(Status status)
 }
 
 }  // namespace
+
+std::string shown_file_name(std::string_view name)
+{
+    std::string shown(name);
+    for (char& c : shown)
+        if (is_hidden_control(c) && c != '\n')
+            c = '?';
+    return shown;
+}
 
 void report_header(std::string& out, std::string_view old_name, std::string_view new_name)
 {

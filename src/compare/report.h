@@ -12,7 +12,12 @@ namespace quorvel {
 // The report's text, appended to out. Every line ends in CR LF on every
 // platform: the report is a DOS text file.
 
-// "\nComparing OLD and NEW:\n\n", with the names as given on the command line.
+// A file name as the report header and the messages show it: as given, but
+// each control byte other than tab and line feed as "?", as in sysop names.
+// A line feed stays a line end (CR LF in the report).
+std::string shown_file_name(std::string_view name);
+
+// "\nComparing OLD and NEW:\n\n", with the names as shown_file_name gives them.
 void report_header(std::string& out, std::string_view old_name, std::string_view new_name);
 
 // The line for one classified entry of the new list; nothing when unchanged.

@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view zip_local_header = "PK\x03\x04";
 constexpr std::string_view zip_empty_archive = "PK\x05\x06";
 constexpr std::string_view gzip_magic = "\x1f\x8b";
+// How a Windows editor starts a file it saves as UTF-8.
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
 
 bool starts_with(std::span<const char> bytes, std::string_view prefix)
 {
@@ -44,6 +46,10 @@ std::int32_t ListText::open()
         text = &gzip_.emplace(*file_start_);
     }
     text_.emplace(*text);
+    // The mark is not data: read as such it would make the header comment
+    // an entry. Only at the very start of the text is it special.
+    if (starts_with(text_->peek(byte_order_mark.size()), byte_order_mark))
+        text_->skip(byte_order_mark.size());
     return 0;
 }
 

@@ -17,8 +17,9 @@ enum class ListForm { Plain, Zip, Gzip };
 ListForm form_of(std::span<const char> first_bytes);
 
 // The text of one list file, whatever its form: a plain list as it is, the
-// list member of a ZIP archive, or a gzip stream unpacked. What reads lines
-// reads them from text() and never learns which form it was.
+// list member of a ZIP archive, or a gzip stream unpacked, without the UTF-8
+// byte order mark a Windows editor may put before it. What reads lines reads
+// them from text() and never learns which form it was.
 class ListText {
 public:
     explicit ListText(InputStream& file) : file_(file) {}

@@ -64,8 +64,8 @@ public:
         : old_name_(arguments[0]),
           new_name_(arguments[1]),
           report_name_(arguments[2]),
-          old_shown_(files.shown_name(old_name_)),
-          new_shown_(files.shown_name(new_name_)),
+          old_shown_(shown_file_name(files.shown_name(old_name_))),
+          new_shown_(shown_file_name(files.shown_name(new_name_))),
           files_(files),
           console_(console)
     {

@@ -202,5 +202,56 @@ TEST(RunSequence, ReportsTheOverLongLineBeforeAPendingReadError)
               banner + "Error: Line 2 (OLD) exceeds 255 characters!\nProgram terminates!\n");
 }
 
+// Names come from whoever sent the files: an escape sequence or a CR in one
+// must reach neither the report nor the console as it is. A line feed stays
+// a line end, CR LF in the report.
+TEST(RunSequence, ShowsControlBytesOfFileNamesAsQuestionMarks)
+{
+    test::FakeFiles files;
+    const std::string old_name = "OLD\x1b[2J\tLIST";
+    const std::string new_name = "NEW\rLIST\n2";
+    files.add_list(old_name, old_list);
+    files.add_list(new_name, new_list + ",2,N,L,S,P,B,F");
+    const Outcome outcome = run(files, {old_name, new_name, "OUT"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.console, banner + "Error: Line 5 (NEW?LIST\n2) exceeds 255 characters!\n"
+                                        "Program terminates!\n");
+    EXPECT_EQ(files.reports["OUT"], "\r\nComparing OLD?[2J\tLIST and NEW?LIST\r\n2:\r\n\r\n");
+}
+
+// A segment saved as UTF-8 by a Windows editor starts with a byte order
+// mark; it is not data, wherever the list comes from, and only at the start.
+TEST(RunSequence, PassesOverAByteOrderMarkAtTheStartOfAList)
+{
+    const std::string mark = "\xef\xbb\xbf";
+    const std::string header_and_footer =
+        "\r\nComparing OLD and NEW:\r\n\r\n\r\n...produced by Quorvel v1.11 [Windows 95/NT]\r\n";
+    const std::string diff = ";A old\r\nD1\r\nA1\r\n;A new\r\nC3\r\n";
+    const struct {
+        const char* what;
+        std::string old_bytes;
+        std::string new_bytes;
+        std::string report;
+    } cases[] = {
+        {"on the old list", mark + old_list, new_list, header_and_footer},
+        {"on the new list", old_list, mark + new_list, header_and_footer},
+        {"on a nodediff and its old list", mark + old_list, mark + diff, header_and_footer},
+        // Read as data, its first byte passed over as a keyword field's, its
+        // other two as node number 0, so the fields move up by one.
+        {"not after the start", old_list, new_list + mark + ",2,N,L,S,P,B,F\r\n",
+         header_and_footer.substr(0, 28) + "2:2433/0      (under 2:2433/0): Host to ./. (L)\r\n" +
+             header_and_footer.substr(28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeFiles files;
+        files.add_list("OLD", c.old_bytes);
+        files.add_list("NEW", c.new_bytes);
+        const Outcome outcome = run(files);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(files.reports["OUT"], c.report);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
