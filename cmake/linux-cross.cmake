@@ -13,9 +13,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C++ runtime is linked in, so the packages need the C library alone, at
-# the version the binary's symbols ask for.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -static-libgcc")
+# the version the binary's symbols ask for; or, with QUORVEL_FULLY_STATIC,
+# everything is, and they need nothing.
+if(QUORVEL_FULLY_STATIC)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+else()
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -static-libgcc")
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/${QUORVEL_QEMU} -L /usr/${QUORVEL_TRIPLET})
+if(QUORVEL_QEMU_CPU)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${QUORVEL_QEMU_CPU})
+endif()
 # zlib is Debian's, unpacked by cmake/fetch-zlib.sh, and linked in whole, so
 # that the packages need nothing but the C library.
 set(quorvel_zlib ${CMAKE_CURRENT_LIST_DIR}/../build/zlib/${QUORVEL_DEB_ARCH}/usr)

@@ -30,6 +30,13 @@ std::size_t after_lines(const std::string& list, int lines)
     return end;
 }
 
+// A program linked fully static makes its system calls itself; no preloaded
+// library can stand in front of them.
+#define SKIP_WHERE_THE_TOOL_IS_STATIC()                                                      \
+    if (QUORVEL_TOOL_STATIC)                                                                 \
+    GTEST_SKIP() << "the program is linked fully static, so LD_PRELOAD cannot reach its "    \
+                    "system calls; the same code is tested on the other targets"
+
 struct Case {
     const char* what;
     std::string fault;  // QUORVEL_FAULT
@@ -40,6 +47,7 @@ struct Case {
 
 TEST(SystemCallFaults, EachFaultEndsAsItMust)
 {
+    SKIP_WHERE_THE_TOOL_IS_STATIC();
     const std::string read_fails_in_old = "OLD:read-eio:" + std::to_string(after_lines(old_list, 2));
     const std::string read_fails_in_new = "NEW:read-eio:" + std::to_string(after_lines(new_list, 3));
     const std::vector<Case> cases = {
@@ -94,6 +102,7 @@ TEST(SystemCallFaults, EachFaultEndsAsItMust)
 // before the report is created: a failed read then leaves no report.
 TEST(SystemCallFaults, PackedListsAndNodediffsEndAsPlainOnesDo)
 {
+    SKIP_WHERE_THE_TOOL_IS_STATIC();
     const std::string header_old = ";A Old\r\n" + old_list;
     const std::string diff = ";A Old\r\nD1\r\nA1\r\n;A New\r\nC2\r\nD2\r\nA2\r\n"
                              ",1,N,L,Uno,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";

@@ -88,9 +88,10 @@ bool model(const std::vector<std::string>& old_lines, const std::vector<Line>& d
         if (command[0] == 'A') {
             if (count > diff.size() - at)
                 return false;
+            const auto end = at + static_cast<std::size_t>(count);
             lines.insert(lines.end(), diff.begin() + static_cast<std::ptrdiff_t>(at),
-                         diff.begin() + static_cast<std::ptrdiff_t>(at + count));
-            at += count;
+                         diff.begin() + static_cast<std::ptrdiff_t>(end));
+            at = end;
         } else {
             if (count > old_lines.size() - old_at)
                 return false;
