@@ -12,7 +12,13 @@ medians over repeated runs:
 - how the time grows from one size to the next;
 - the instructions per input byte of one run on the 100,000-entry pair under
   callgrind (counted, so the same on a busy machine);
-- the lookup microbenchmark on the real world lists.
+- the lookup microbenchmark on the real world lists;
+- the world pair as distributed in other forms: both lists ZIP-packed, both
+  gzipped, and 362 with the real NODEDIFF.003, beside `unzip -p` and
+  `gzip -dc` of the same files, with the targets for them: a packed pair
+  within the plain pair plus twice the time of unpacking both (the new list
+  is read twice), the nodediff pair within twice the plain pair, and memory
+  within the old list + 16 MiB.
 With --baseline PATH, every quorvel figure is measured for that program too
 and printed beside it as "before". Asserts nothing: it prints figures.
 
@@ -20,12 +26,14 @@ and printed beside it as "before". Asserts nothing: it prints figures.
 """
 
 import argparse
+import gzip
 import re
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -33,6 +41,7 @@ BUILD = ROOT / "build" / "release"
 REAL = ROOT.parent / "shared" / "testdata" / "real"
 WORLD = (REAL / "fidonet-world-1996-362.NODELIST.362",
          REAL / "fidonet-world-1997-003.NODELIST.003.rebuilt-crlf")
+WORLD_DIFF = REAL / "fidonet-world-1997-003.NODEDIFF.003"
 
 
 def measure(argv, allowed=(0, 1)):
@@ -75,6 +84,10 @@ def main():
 
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
+    # The release preset builds the tool alone; the benchmark needs its helpers.
+    for target in ("quorvel_generate", "quorvel_lookup_bench"):
+        subprocess.run(["cmake", "--build", str(BUILD), "--target", target, "-j2"], cwd=ROOT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     programs = {"quorvel": BUILD / "quorvel"}
     if args.baseline:
         programs["before"] = Path(args.baseline).resolve()
@@ -134,6 +147,9 @@ def main():
             print(f"callgrind, 100000-entry pair, {label}: {counted:,} instructions,"
                   f" {counted / input_bytes:.2f} per input byte")
 
+    if all(path.exists() for path in WORLD + (WORLD_DIFF,)):
+        distributed_forms(args.runs, work, programs, times[("quorvel", "world 1996/97")])
+
     lookup = BUILD / "bench" / "quorvel_lookup_bench"
     if not lookup.exists():
         print("lookup benchmark: not built (install libbenchmark-dev)")
@@ -141,6 +157,36 @@ def main():
         print("lookup benchmark: skipped, ../shared/testdata/real is absent")
     else:
         subprocess.run([str(lookup), "--benchmark_counters_tabular=true"], check=True)
+
+
+def distributed_forms(runs, work, programs, plain_time):
+    """The world pair packed and as a nodediff, against the tools that unpack it."""
+    old, new = WORLD
+    zipped = [work / "NODELIST.Z62", work / "NODELIST.Z03"]
+    gzipped = [work / "NODELIST.362.gz", work / "NODELIST.003.gz"]
+    for source, zip_path, gzip_path, member in zip(WORLD, zipped, gzipped,
+                                                   ("NODELIST.362", "NODELIST.003")):
+        if not zip_path.exists():
+            with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED) as archive:
+                archive.write(source, member)
+        if not gzip_path.exists():
+            gzip_path.write_bytes(gzip.compress(source.read_bytes(), mtime=0))
+    budget = old.stat().st_size / 2**20 + 16
+    unzip_time = sum(median_of(runs, ["unzip", "-p", str(p)])[0] for p in zipped)
+    gunzip_time = sum(median_of(runs, ["gzip", "-dc", str(p)])[0] for p in gzipped)
+    print(f"world pair in the forms it is distributed in (plain pair {plain_time:.3f} s,"
+          f" memory budget {budget:.1f} MiB):")
+    forms = [("both zipped", zipped, f"unzip -p both {unzip_time:.3f} s",
+              plain_time + 2 * unzip_time),
+             ("both gzipped", gzipped, f"gzip -dc both {gunzip_time:.3f} s",
+              plain_time + 2 * gunzip_time),
+             ("362 + NODEDIFF.003", [old, WORLD_DIFF], "", 2 * plain_time)]
+    for name, (first, second), tool, target in forms:
+        for label, program in programs.items():
+            q_time, q_rss = median_of(runs, [str(program), str(first), str(second),
+                                             str(work / f"report-{label}")])
+            print(f"{name:>20} | {label:>8} {q_time:>7.3f} s {q_rss / 1024:>6.1f} MiB |"
+                  f" target {target:.3f} s | {tool}")
 
 
 if __name__ == "__main__":
