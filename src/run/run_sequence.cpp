@@ -91,6 +91,7 @@ private:
     }
     Stop stop_on_io_error();
     Stop open_text(ListText& text);
+    Stop apply_nodediff(ListText& diff_text);
     template <class EntryHandler>
     Stop read_list(const std::string& name, ByteSource& list, const NodediffEdition* edition,
                    EntryHandler handle_entry);
@@ -106,6 +107,13 @@ private:
     ErrorIndicator errors_;
     NodelistEntry entry_;
     ReferenceTable table_;
+    // The new list; when it is a nodediff, the old list again and the
+    // edition the nodediff makes of it, which reads both.
+    Opened<InputStream> new_list_;
+    std::optional<ListText> new_text_;
+    Opened<InputStream> old_again_;
+    std::optional<ListText> old_again_text_;
+    std::optional<NodediffEdition> edition_;
     std::uint32_t old_entries_ = 0;
     std::uint32_t compared_entries_ = 0;
 };
@@ -179,6 +187,32 @@ Stop Run::read_list(const std::string& name, ByteSource& list, const NodediffEdi
     return check_io();
 }
 
+// A nodediff is applied to the old list, opened and read again for it: once
+// whole, to check that it fits, then once more for the comparison.
+Stop Run::apply_nodediff(ListText& diff_text)
+{
+    old_again_ = files_.open_list(old_name_);
+    errors_.note(old_again_.error);
+    if (Stop stop = check_io())
+        return stop;
+    ListText& old_text = old_again_text_.emplace(*old_again_.stream);
+    errors_.note(old_text.open());
+    if (Stop stop = check_io())
+        return stop;
+    {
+        NodediffEdition check(old_text.text(), diff_text.text());
+        errors_.note(read_whole(check));
+    }
+    if (Stop stop = check_io())
+        return stop;
+    errors_.note(old_text.reopen());
+    errors_.note(diff_text.reopen());
+    if (Stop stop = check_io())
+        return stop;
+    edition_.emplace(old_text.text(), diff_text.text());
+    return std::nullopt;
+}
+
 int Run::execute()
 {
     // Old pass: the old list is read whole, into the table, and closed before
@@ -214,48 +248,26 @@ int Run::execute()
 
     // The new list must be known sound before the report is created, so that
     // a damaged or misfit one leaves any earlier report untouched.
-    Opened<InputStream> new_list = files_.open_list(new_name_);
-    errors_.note(new_list.error);
+    new_list_ = files_.open_list(new_name_);
+    errors_.note(new_list_.error);
     if (Stop stop = check_io())
         return *stop;
-    ListText new_text(*new_list.stream);
+    ListText& new_text = new_text_.emplace(*new_list_.stream);
     if (Stop stop = open_text(new_text))
         return *stop;
 
-    // A nodediff is applied to the old list, read again for it: once to
-    // check that it fits, once more for the comparison.
-    Opened<InputStream> old_again;
-    std::optional<ListText> old_again_text;
-    std::optional<NodediffEdition> edition;
     if (is_nodediff(new_text.peek(nodediff_test_size))) {
-        old_again = files_.open_list(old_name_);
-        errors_.note(old_again.error);
-        if (Stop stop = check_io())
+        if (Stop stop = apply_nodediff(new_text))
             return *stop;
-        old_again_text.emplace(*old_again.stream);
-        errors_.note(old_again_text->open());
-        if (Stop stop = check_io())
-            return *stop;
-        {
-            NodediffEdition check(old_again_text->text(), new_text.text());
-            errors_.note(read_whole(check));
-        }
-        if (Stop stop = check_io())
-            return *stop;
-        errors_.note(old_again_text->reopen());
-        errors_.note(new_text.reopen());
-        if (Stop stop = check_io())
-            return *stop;
-        edition.emplace(old_again_text->text(), new_text.text());
     }
-    ByteSource& new_source = edition ? static_cast<ByteSource&>(*edition) : new_text.text();
+    ByteSource& new_source = edition_ ? static_cast<ByteSource&>(*edition_) : new_text.text();
 
     // The report is created only once the new list is open, and never onto
     // a list still being read.
-    const std::array<const InputStream*, 2> open_lists{new_list.stream.get(),
-                                                       old_again.stream.get()};
+    const std::array<const InputStream*, 2> open_lists{new_list_.stream.get(),
+                                                       old_again_.stream.get()};
     Opened<OutputStream> report_stream =
-        files_.open_report(report_name_, std::span(open_lists).first(edition ? 2 : 1));
+        files_.open_report(report_name_, std::span(open_lists).first(edition_ ? 2 : 1));
     errors_.note(report_stream.error);
     if (Stop stop = check_io())
         return *stop;
@@ -266,7 +278,7 @@ int Run::execute()
     // new list starts from a zero context as the old one did, so that the
     // same lines give the same addresses in both.
     AddressContext context;
-    Stop stop = read_list(new_shown_, new_source, edition ? &*edition : nullptr,
+    Stop stop = read_list(new_shown_, new_source, edition_ ? &*edition_ : nullptr,
                           [&](std::string_view line) {
         ++compared_entries_;
         if (is_blank_line(line))
@@ -279,9 +291,9 @@ int Run::execute()
     });
     if (stop)
         return *stop;
-    errors_.note(new_list.stream->close());
-    if (old_again.stream)
-        errors_.note(old_again.stream->close());
+    errors_.note(new_list_.stream->close());
+    if (old_again_.stream)
+        errors_.note(old_again_.stream->close());
 
     // Lost sweep.
     table_.for_each_unmatched([&](const StoredEntry& old) {
