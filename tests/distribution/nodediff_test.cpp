@@ -7,6 +7,7 @@
 
 #include "distribution/crc16.h"
 #include "run/list_reader.h"
+#include "support/crc16_reference.h"
 #include "support/drain.h"
 #include "support/memory_streams.h"
 
@@ -39,18 +40,6 @@ TEST(Nodediff, IsToldByItsFirstTwoLines)
         EXPECT_EQ(is_nodediff(c.start), c.nodediff) << c.start;
 }
 
-// The CRC-16 one bit at a time, as plainly as it can be written.
-std::uint16_t crc16_bit_by_bit(const std::string& bytes)
-{
-    std::uint16_t crc = 0;
-    for (const char c : bytes) {
-        crc = static_cast<std::uint16_t>(crc ^ (static_cast<unsigned char>(c) << 8));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
-}
-
 TEST(Crc16, IsTheXmodemCrc)
 {
     EXPECT_EQ(crc16_update(0, "123456789"), 0x31c3);  // the published check value
@@ -63,10 +52,10 @@ TEST(Crc16, IsTheXmodemCrc)
         bytes += static_cast<char>((i * 97 + 13) % 256);
     for (std::size_t length = 0; length <= bytes.size(); ++length) {
         const std::string text = bytes.substr(0, length);
-        ASSERT_EQ(crc16_update(0, text), crc16_bit_by_bit(text)) << length;
+        ASSERT_EQ(crc16_update(0, text), test::crc16_bit_by_bit(text)) << length;
         const std::size_t cut = length / 3;
         ASSERT_EQ(crc16_update(crc16_update(0, text.substr(0, cut)), text.substr(cut)),
-                  crc16_bit_by_bit(text))
+                  test::crc16_bit_by_bit(text))
             << length;
     }
 }

@@ -45,6 +45,31 @@ struct Case {
     std::string report;          // the report left on disk
 };
 
+// Runs the tool on OLD and NEW with one fault injected and checks all it
+// leaves behind.
+void expect_outcome(const Case& c, const std::string& old_file, const std::string& new_file)
+{
+    SCOPED_TRACE(std::string(c.what) + " (" + c.fault + ")");
+    const test::TempDir dir;
+    test::write_file(dir / "OLD", old_file);
+    test::write_file(dir / "NEW", new_file);
+    test::ToolOptions options;
+    options.environment = {"LD_PRELOAD=" QUORVEL_FAULT_LIBRARY, "QUORVEL_FAULT=" + c.fault,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"}, options);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.standard_error, banner + c.standard_error);
+    if (c.report == "<none>") {
+        EXPECT_FALSE(std::filesystem::exists(dir / "OUT"));
+    } else if (c.report == "<new list>") {
+        EXPECT_EQ(test::read_file(dir / "OUT"), new_file);
+    } else {
+        EXPECT_EQ(test::read_file(dir / "OUT"), c.report);
+    }
+    EXPECT_EQ(test::read_file(dir / "OLD"), old_file);
+    EXPECT_EQ(test::read_file(dir / "NEW"), new_file);
+}
+
 TEST(SystemCallFaults, EachFaultEndsAsItMust)
 {
     SKIP_WHERE_THE_TOOL_IS_STATIC();
@@ -75,27 +100,8 @@ TEST(SystemCallFaults, EachFaultEndsAsItMust)
         {"the report becomes the new list just before its open", "OUT:become:NEW",
          test::status_minus_one, io_error(-1), "<new list>"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + " (" + c.fault + ")");
-        const test::TempDir dir;
-        test::write_file(dir / "OLD", old_list);
-        test::write_file(dir / "NEW", new_list);
-        test::ToolOptions options;
-        options.environment = {"LD_PRELOAD=" QUORVEL_FAULT_LIBRARY, "QUORVEL_FAULT=" + c.fault,
-                               "ASAN_OPTIONS=verify_asan_link_order=0"};
-        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"}, options);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.standard_error, banner + c.standard_error);
-        if (c.report == "<none>") {
-            EXPECT_FALSE(std::filesystem::exists(dir / "OUT"));
-        } else if (c.report == "<new list>") {
-            EXPECT_EQ(test::read_file(dir / "OUT"), new_list);
-        } else {
-            EXPECT_EQ(test::read_file(dir / "OUT"), c.report);
-        }
-        EXPECT_EQ(test::read_file(dir / "OLD"), old_list);
-        EXPECT_EQ(test::read_file(dir / "NEW"), new_list);
-    }
+    for (const Case& c : cases)
+        expect_outcome(c, old_list, new_list);
 }
 
 // The same faults reach a packed list and a nodediff, which are read whole
@@ -109,50 +115,32 @@ TEST(SystemCallFaults, PackedListsAndNodediffsEndAsPlainOnesDo)
     const std::string gzipped_old = test::gzip_member(old_list);
     const std::string zipped_new = test::zip_archive({{"NODELIST.003", new_list}});
     const struct {
-        const char* what;
         std::string old_file;
         std::string new_file;
-        std::string fault;
-        int status;
-        std::string standard_error;
-        std::string report;
+        Case c;
     } cases[] = {
-        {"a read of a gzipped old list fails", gzipped_old, zipped_new, "OLD:read-eio:20",
-         test::status_minus_one, io_error(-1), "<none>"},
-        {"a read of a zipped new list fails", gzipped_old, zipped_new, "NEW:read-eio:40",
-         test::status_minus_one, io_error(-1), "<none>"},
-        {"reads of packed lists interrupted", gzipped_old, zipped_new, "OLD:eintr", 0, summary,
-         report},
-        {"reads of a zipped new list interrupted", gzipped_old, zipped_new, "NEW:eintr", 0, summary,
-         report},
-        {"a read of a nodediff fails", header_old, diff, "NEW:read-eio:30", test::status_minus_one,
-         io_error(-1), "<none>"},
-        {"reads of a nodediff interrupted", header_old, diff, "NEW:eintr", 0, summary, report},
+        {gzipped_old, zipped_new,
+         {"a read of a gzipped old list fails", "OLD:read-eio:20", test::status_minus_one,
+          io_error(-1), "<none>"}},
+        {gzipped_old, zipped_new,
+         {"a read of a zipped new list fails", "NEW:read-eio:40", test::status_minus_one,
+          io_error(-1), "<none>"}},
+        {gzipped_old, zipped_new, {"reads of packed lists interrupted", "OLD:eintr", 0, summary, report}},
+        {gzipped_old, zipped_new,
+         {"reads of a zipped new list interrupted", "NEW:eintr", 0, summary, report}},
+        {header_old, diff,
+         {"a read of a nodediff fails", "NEW:read-eio:30", test::status_minus_one, io_error(-1),
+          "<none>"}},
+        {header_old, diff, {"reads of a nodediff interrupted", "NEW:eintr", 0, summary, report}},
         // Opened again for the nodediff, the old list is read whole for the
         // check, then again for the comparison, where the read fails.
-        {"a read of the old list fails while the nodediff is applied", header_old, diff,
-         "OLD:read-eio:" + std::to_string(header_old.size() + 10), test::status_minus_one,
-         io_error(-1), header},
+        {header_old, diff,
+         {"a read of the old list fails while the nodediff is applied",
+          "OLD:read-eio:" + std::to_string(header_old.size() + 10), test::status_minus_one,
+          io_error(-1), header}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + " (" + c.fault + ")");
-        const test::TempDir dir;
-        test::write_file(dir / "OLD", c.old_file);
-        test::write_file(dir / "NEW", c.new_file);
-        test::ToolOptions options;
-        options.environment = {"LD_PRELOAD=" QUORVEL_FAULT_LIBRARY, "QUORVEL_FAULT=" + c.fault,
-                               "ASAN_OPTIONS=verify_asan_link_order=0"};
-        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"}, options);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.standard_error, banner + c.standard_error);
-        if (c.report == "<none>") {
-            EXPECT_FALSE(std::filesystem::exists(dir / "OUT"));
-        } else {
-            EXPECT_EQ(test::read_file(dir / "OUT"), c.report);
-        }
-        EXPECT_EQ(test::read_file(dir / "OLD"), c.old_file);
-        EXPECT_EQ(test::read_file(dir / "NEW"), c.new_file);
-    }
+    for (const auto& [old_file, new_file, c] : cases)
+        expect_outcome(c, old_file, new_file);
 }
 
 }  // namespace

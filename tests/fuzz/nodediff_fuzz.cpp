@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "distribution/nodediff.h"
+#include "support/crc16_reference.h"
 #include "support/drain.h"
 #include "support/memory_streams.h"
 #include "support/reference_reader.h"
@@ -43,17 +44,6 @@ std::vector<Line> split(const std::string& bytes)
             line += static_cast<char>(c);
         }
     }
-}
-
-std::uint16_t crc16(const std::string& bytes)
-{
-    std::uint16_t crc = 0;
-    for (const char c : bytes) {
-        crc = static_cast<std::uint16_t>(crc ^ (static_cast<unsigned char>(c) << 8));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
 }
 
 // A count as a number if it has at most 19 digits after its leading zeros;
@@ -116,7 +106,7 @@ bool model(const std::vector<std::string>& old_lines, const std::vector<Line>& d
         std::uint64_t crc = 0;
         if (header.find(':') != std::string::npos && !number.empty() &&
             number.find_first_not_of("0123456789") == std::string::npos &&
-            (!count_of(number, crc) || crc != crc16(body)))
+            (!count_of(number, crc) || crc != test::crc16_bit_by_bit(body)))
             return false;
     }
     for (const Line& line : lines) {
