@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "compare/report.h"
+#include "distribution/list_text.h"
+#include "distribution/nodediff.h"
 #include "nodelist/entry_parser.h"
 #include "run/list_reader.h"
 #include "run/run_sequence.h"
@@ -35,10 +37,24 @@ struct Kept {
     bool unmatched = true;
 };
 
+const std::string byte_order_mark = "\xef\xbb\xbf";
+
+std::string without_mark(const std::string& bytes)
+{
+    return bytes.starts_with(byte_order_mark) ? bytes.substr(byte_order_mark.size()) : bytes;
+}
+
+// Archives, gzip streams and nodediffs have harnesses of their own; this one
+// models plain lists.
+bool is_plain_list(const std::string& bytes)
+{
+    return form_of(bytes) == ListForm::Plain && !is_nodediff(without_mark(bytes));
+}
+
 // The entries of a list, each list read from a zero context.
 std::vector<Kept> entries_of(const std::string& bytes)
 {
-    test::MemoryInput input(bytes);
+    test::MemoryInput input(without_mark(bytes));
     ListReader reader(input);
     AddressContext context;
     std::vector<Kept> kept;
@@ -157,6 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::FakeConsole console;
     const std::vector<std::string_view> arguments = {"OLD", "NEW", "OUT"};
     const int status = run_quorvel(arguments, files, console);
+    if (!is_plain_list(old_bytes) || !is_plain_list(new_bytes)) {
+        require(status == 0 || status == 1 || status == 3);
+        return 0;
+    }
     if (status != 0) {
         require(status == 1 && console.written.find("exceeds 255 characters!") != std::string::npos);
         return 0;
