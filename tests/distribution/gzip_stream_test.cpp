@@ -15,14 +15,6 @@ namespace {
 const std::string list = ";A list\r\n,1,N,L,Sysop_One,P,B,F\r\n";
 const std::string more = ",2,N,L,Sysop_Two,P,B,F\r\n";
 
-std::string big_list()
-{
-    std::string text;
-    for (int node = 1; node <= 6000; ++node)
-        text += "," + std::to_string(node) + ",S,L,Sysop_" + std::to_string(node * 7919) + ",P,B,F\r\n";
-    return text;
-}
-
 struct Case {
     const char* what;
     std::string packed;
@@ -42,7 +34,7 @@ TEST(GzipStream, ReadsWholeMembersAndRefusesAnythingElse)
     const std::vector<Case> cases = {
         {"one member", member, list, 0},
         {"two members, as cat joins them", member + test::gzip_member(more), list + more, 0},
-        {"a big member", test::gzip_member(big_list()), big_list(), 0},
+        {"a big member", test::gzip_member(test::big_list()), test::big_list(), 0},
         {"an empty member", test::gzip_member(""), "", 0},
         {"cut in the middle", member.substr(0, member.size() / 2), "", 3},
         {"cut in its trailer", member.substr(0, member.size() - 1), "", 3},
@@ -68,7 +60,7 @@ TEST(GzipStream, ReadsWholeMembersAndRefusesAnythingElse)
 
 TEST(GzipStream, HandsOnAReadErrorOfTheFile)
 {
-    test::MemoryInput file(test::gzip_member(big_list()), 1 << 20, 100, 6);
+    test::MemoryInput file(test::gzip_member(test::big_list()), 1 << 20, 100, 6);
     GzipStream stream(file);
     EXPECT_EQ(test::drain(stream).error, 6);
 }

@@ -17,16 +17,6 @@ using test::ZipFile;
 const std::string list = ";A list\r\n,1,N,L,Sysop_One,P,B,F\r\n";
 const std::string other = "not a list\r\n";
 
-// Large enough that the member crosses many reads of the archive.
-std::string big_list()
-{
-    std::string text;
-    for (int node = 1; node <= 6000; ++node)
-        text += "," + std::to_string(node) + ",System,Place,Sysop_" + std::to_string(node * 7919) +
-                ",-Unpublished-,300,XA\r\n";
-    return text;
-}
-
 std::string flip_byte(std::string bytes, std::size_t at)
 {
     bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
@@ -47,8 +37,8 @@ TEST(ZipMember, ReadsTheListMemberAndRefusesEveryUnsoundArchive)
         {"one deflated member", one_deflated, list, 0},
         {"one stored member", test::zip_archive({{"NODELIST.003", list, 0}}), list, 0},
         {"the only member, whatever its name", test::zip_archive({{"readme", list}}), list, 0},
-        {"a big member, stored", test::zip_archive({{"NODELIST.003", big_list(), 0}}), big_list(), 0},
-        {"a big member, deflated", test::zip_archive({{"NODELIST.003", big_list()}}), big_list(), 0},
+        {"a big member, stored", test::zip_archive({{"NODELIST.003", test::big_list(), 0}}), test::big_list(), 0},
+        {"a big member, deflated", test::zip_archive({{"NODELIST.003", test::big_list()}}), test::big_list(), 0},
         {"an info pack: the one name with a dot and three digits",
          test::zip_archive({{"FSXNET.TXT", other}, {"FSXNET.Z50", other, 0}, {"FSXNET.150", list},
                             {"FSXNET1.ANS", other}}),

@@ -40,6 +40,15 @@ void put32(std::string& out, std::uint32_t value)
 
 }  // namespace
 
+std::string big_list()
+{
+    std::string text;
+    for (int node = 1; node <= 6000; ++node)
+        text += "," + std::to_string(node) + ",System,Place,Sysop_" + std::to_string(node * 7919) +
+                ",-Unpublished-,300,XA\r\n";
+    return text;
+}
+
 std::string deflate_raw(const std::string& text) { return deflate_with(text, -15); }
 
 std::string gzip_member(const std::string& text) { return deflate_with(text, 16 + 15); }

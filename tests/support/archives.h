@@ -9,6 +9,10 @@ namespace quorvel::test {
 // Archives built in the tests with zlib, so that every case shows the bytes
 // it is about and no binary file has to be kept.
 
+// A list of 6,000 nodes, large enough that its packed form crosses many
+// reads of the file and its text many reads of the decoder.
+std::string big_list();
+
 // Deflated data: raw (as in a ZIP member) or as one gzip member.
 std::string deflate_raw(const std::string& text);
 std::string gzip_member(const std::string& text);
