@@ -12,8 +12,8 @@
 #include "compare/reference_table.h"
 #include "nodelist/ascii.h"
 #include "nodelist/entry_parser.h"
-#include "run/list_reader.h"
-#include "run/platform.h"
+#include "io/list_reader.h"
+#include "io/platform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "distribution/gzip_stream.h"
 #include "distribution/lookahead.h"
 #include "distribution/zip_member.h"
-#include "run/platform.h"
+#include "io/platform.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "run/platform.h"
+#include "io/platform.h"
 
 namespace quorvel {
 

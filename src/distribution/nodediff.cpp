@@ -12,31 +12,40 @@ namespace quorvel {
 
 namespace {
 
-constexpr char carriage_return = '\r';
-constexpr char end_of_text = '\x1a';  // Ctrl-Z
+constexpr char carriage_return = DosText::carriage_return;
 constexpr std::string_view line_end = "\r\n";
 // An added line is kept to this length: longer than any line a list may
 // hold, so a line cut here is still refused as too long, and a line
 // of any length never takes more memory than this.
 constexpr std::size_t kept_characters = ListReader::max_line_characters + 1;
 
+// Bytes already in memory, as a source.
+class SpanSource final : public ByteSource {
+public:
+    explicit SpanSource(std::span<const char> bytes) : bytes_(bytes) {}
+    IoResult read(std::span<char> buffer) override
+    {
+        const std::size_t count = std::min(buffer.size(), bytes_.size());
+        std::copy_n(bytes_.data(), count, buffer.data());
+        bytes_ = bytes_.subspan(count);
+        return {count, 0};
+    }
+
+private:
+    std::span<const char> bytes_;
+};
+
 // The first lines of a text, read by the list's rules, as far as the bytes go.
 std::vector<std::string> first_lines(std::span<const char> bytes, std::size_t count)
 {
+    SpanSource source(bytes);
+    DosText text(source);
     std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < bytes.size() && lines.size() <= count; ++i) {
-        char c = bytes[i];
-        if (c == carriage_return) {
-            if (++i == bytes.size())
-                break;
-            c = bytes[i];
-        }
-        if (c == end_of_text)
-            break;
+    for (int c = text.next(); c != DosText::end && lines.size() <= count; c = text.next()) {
         if (c == '\n')
             lines.emplace_back();
         else
-            lines.back() += c;
+            lines.back() += static_cast<char>(c);
     }
     return lines;
 }
@@ -65,37 +74,6 @@ bool is_nodediff(std::span<const char> start_of_text)
 {
     const std::vector<std::string> lines = first_lines(start_of_text, 2);
     return lines.size() >= 2 && lines[0].starts_with(';') && is_command(lines[1]);
-}
-
-int NodediffEdition::DiffText::next_raw()
-{
-    if (position_ == filled_) {
-        if (ended_)
-            return end;
-        const IoResult result = source_.read(buffer_);
-        position_ = 0;
-        filled_ = result.bytes;
-        if (result.error != 0)
-            error_ = result.error;
-        if (filled_ == 0) {
-            ended_ = true;
-            return end;
-        }
-    }
-    return static_cast<unsigned char>(buffer_[position_++]);
-}
-
-int NodediffEdition::DiffText::next()
-{
-    int c = next_raw();
-    if (c == carriage_return)
-        c = next_raw();
-    if (c == end_of_text) {
-        ended_ = true;
-        position_ = filled_;
-        return end;
-    }
-    return c;
 }
 
 NodediffEdition::NodediffEdition(ByteSource& old_text, ByteSource& diff_text)
@@ -188,7 +166,7 @@ bool NodediffEdition::start()
 bool NodediffEdition::next_command()
 {
     int c = diff_.next();
-    if (c == DiffText::end) {
+    if (c == DosText::end) {
         error_ = diff_.error();
         // The end of the nodediff must be the end of the old list.
         std::string_view left_over;
@@ -201,7 +179,7 @@ bool NodediffEdition::next_command()
     const char letter = static_cast<char>(c);
     std::optional<std::uint64_t> count = 0;
     int digits = 0;
-    for (c = diff_.next(); c != DiffText::end && c != '\n'; c = diff_.next(), ++digits) {
+    for (c = diff_.next(); c != DosText::end && c != '\n'; c = diff_.next(), ++digits) {
         if (!count || !is_ascii_digit(static_cast<char>(c)))
             count.reset();
         else
@@ -248,13 +226,13 @@ bool NodediffEdition::take_old_line(std::string_view& line)
 std::optional<std::string> NodediffEdition::read_diff_line(std::size_t longest)
 {
     int c = diff_.next();
-    if (c == DiffText::end) {
+    if (c == DosText::end) {
         error_ = diff_.error();
         return std::nullopt;
     }
     ++diff_line_;
     std::string line;
-    for (; c != DiffText::end && c != '\n'; c = diff_.next()) {
+    for (; c != DosText::end && c != '\n'; c = diff_.next()) {
         if (line.size() <= longest)
             line += static_cast<char>(c);
     }
@@ -265,7 +243,7 @@ std::optional<std::string> NodediffEdition::read_diff_line(std::size_t longest)
 bool NodediffEdition::add_line()
 {
     int c = diff_.next();
-    if (c == DiffText::end) {
+    if (c == DosText::end) {
         error_ = diff_.error();
         misfit();  // the block of added lines is cut short
         return false;
@@ -275,7 +253,7 @@ bool NodediffEdition::add_line()
     std::string kept;
     std::uint64_t length = 0;
     bool holds_nul = false;
-    for (; c != DiffText::end && c != '\n'; c = diff_.next()) {
+    for (; c != DosText::end && c != '\n'; c = diff_.next()) {
         const char byte = static_cast<char>(c);
         if (kept.size() < kept_characters)
             kept += byte;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "run/list_reader.h"
-#include "run/platform.h"
+#include "io/dos_text.h"
+#include "io/list_reader.h"
+#include "io/platform.h"
 
 namespace quorvel {
 
@@ -45,25 +45,6 @@ public:
     std::uint64_t first_faulty_line() const { return first_faulty_line_; }
 
 private:
-    // A nodediff read as DOS text, one byte at a time: a CR is dropped and the
-    // byte after it taken in its place, Ctrl-Z ends it.
-    class DiffText {
-    public:
-        explicit DiffText(ByteSource& source) : source_(source), buffer_(64 * 1024) {}
-        static constexpr int end = -1;
-        int next();
-        std::int32_t error() const { return error_; }
-
-    private:
-        int next_raw();
-        ByteSource& source_;
-        std::vector<char> buffer_;
-        std::size_t position_ = 0;
-        std::size_t filled_ = 0;
-        bool ended_ = false;
-        std::int32_t error_ = 0;
-    };
-
     enum class Step { Start, Command, Drop, Copy, Add, Done };
 
     void produce(std::size_t wanted);
@@ -78,7 +59,7 @@ private:
     bool check_crc() const;
 
     ListReader old_;
-    DiffText diff_;
+    DosText diff_;
     Step step_ = Step::Start;
     std::uint64_t left_ = 0;  // lines still to drop, copy or add
     std::uint64_t diff_line_ = 0;

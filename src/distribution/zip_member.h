@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "distribution/inflater.h"
-#include "run/platform.h"
+#include "io/platform.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/platform.h"
+#include "io/platform.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv)

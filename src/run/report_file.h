@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "run/error_indicator.h"
-#include "run/platform.h"
+#include "io/error_indicator.h"
+#include "io/platform.h"
 
 namespace quorvel {
 

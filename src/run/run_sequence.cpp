@@ -16,9 +16,9 @@
 #include "distribution/format_invalid.h"
 #include "distribution/list_text.h"
 #include "distribution/nodediff.h"
+#include "io/error_indicator.h"
+#include "io/list_reader.h"
 #include "nodelist/entry_parser.h"
-#include "run/error_indicator.h"
-#include "run/list_reader.h"
 #include "run/report_file.h"
 
 namespace quorvel {

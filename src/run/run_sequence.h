@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "run/platform.h"
+#include "io/platform.h"
 
 namespace quorvel {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "distribution/crc16.h"
-#include "run/list_reader.h"
+#include "io/list_reader.h"
 #include "support/crc16_reference.h"
 #include "support/drain.h"
 #include "support/memory_streams.h"

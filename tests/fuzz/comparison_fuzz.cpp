@@ -13,7 +13,7 @@
 #include "distribution/list_text.h"
 #include "distribution/nodediff.h"
 #include "nodelist/entry_parser.h"
-#include "run/list_reader.h"
+#include "io/list_reader.h"
 #include "run/run_sequence.h"
 #include "support/fake_files.h"
 #include "support/memory_streams.h"

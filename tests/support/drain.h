@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/platform.h"
+#include "io/platform.h"
 
 namespace quorvel::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/platform.h"
+#include "io/platform.h"
 #include "support/memory_streams.h"
 
 namespace quorvel::test {

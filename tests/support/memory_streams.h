@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "run/platform.h"
+#include "io/platform.h"
 
 namespace quorvel::test {
 

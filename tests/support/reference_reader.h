@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/list_reader.h"
+#include "io/list_reader.h"
 #include "support/memory_streams.h"
 
 namespace quorvel::test {

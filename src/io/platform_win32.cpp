@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "run/platform.h"
+#include "io/platform.h"
 
 // Lists and report are opened sharing read access only: while the tool runs,
 // other programs may read them but not write them. So the report can never be

@@ -3,20 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "run/platform.h"
+#include "io/dos_text.h"
+#include "io/platform.h"
 
 namespace quorvel {
 
-// Reads a list as DOS text, line by line, with the rules done here on bytes
-// rather than left to a platform's text mode:
-// - a carriage return is dropped and the byte after it is taken in its place
-//   without looking for a further carriage return (CR CR LF reads as CR and
-//   newline; a lone CR vanishes);
-// - Ctrl-Z ends the file, also right after a carriage return;
-// - every other byte, 0x80-0xFF included, is data, though a NUL ends the
-//   line for the newline test;
+// Reads a list as DOS text (see DosText), line by line, with the list's own
+// rules on top:
+// - a NUL is data to the text but ends the line for the newline test;
 // - a line is taken whole only if its newline comes within 254 characters
 //   (carriage returns not counted), so at most 253 characters precede it.
 // A line without its newline within that limit, one holding a NUL or a last
@@ -38,21 +33,13 @@ public:
     Result next();
 
     // The number of the read error that ended the file, 0 if none did.
-    std::int32_t error() const { return error_; }
+    std::int32_t error() const { return text_.error(); }
 
 private:
-    static constexpr int end_of_file = -1;
-
-    int next_byte();
-    bool refill();
     Result next_slowly();
 
-    ByteSource& source_;
-    std::vector<char> buffer_;
-    std::size_t position_ = 0;
-    std::size_t filled_ = 0;
+    DosText text_;
     bool ended_ = false;
-    std::int32_t error_ = 0;
     std::array<char, max_line_characters> line_{};
 };
 

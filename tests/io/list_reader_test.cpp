@@ -1,4 +1,4 @@
-#include "run/list_reader.h"
+#include "io/list_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "run/platform.h"
+#include "io/platform.h"
 
 // POSIX has no sharing modes. What the tool relies on of them is kept here:
 // - the report is never opened onto the new list: the new list is recognised

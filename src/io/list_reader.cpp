@@ -1,4 +1,4 @@
-#include "run/list_reader.h"
+#include "io/list_reader.h"
 
 #include <algorithm>
 
@@ -6,57 +6,33 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr std::size_t read_size = 64 * 1024;
-constexpr char carriage_return = '\r';
-constexpr char end_of_text = '\x1a';  // Ctrl-Z
-
-}  // namespace
-
-ListReader::ListReader(ByteSource& source) : source_(source), buffer_(read_size) {}
-
-bool ListReader::refill()
-{
-    const IoResult result = source_.read(buffer_);
-    position_ = 0;
-    filled_ = result.bytes;
-    if (result.error != 0)
-        error_ = result.error;
-    return filled_ != 0;
-}
-
-int ListReader::next_byte()
-{
-    if (position_ == filled_ && (error_ != 0 || !refill()))
-        return end_of_file;
-    return static_cast<unsigned char>(buffer_[position_++]);
-}
+ListReader::ListReader(ByteSource& source) : text_(source) {}
 
 ListReader::Result ListReader::next()
 {
     if (ended_)
         return {Outcome::End, {}};
-    if (position_ == filled_ && !refill()) {
+    const std::span<const char> buffered = text_.buffered();
+    if (buffered.empty()) {
         ended_ = true;
         return {Outcome::End, {}};
     }
 
     // The common line: its newline lies in the buffer, it ends in LF or CR LF
     // and holds no CR, NUL or Ctrl-Z. It is handed on in place.
-    const char* start = buffer_.data() + position_;
-    const char* limit = start + std::min(filled_ - position_, max_line_characters + 1);
+    const char* start = buffered.data();
+    const char* limit = start + std::min(buffered.size(), max_line_characters + 1);
     for (const char* p = find_first<ControlBytes>(start, limit); p != limit;
          p = find_first<ControlBytes>(p + 1, limit)) {
-        const bool crlf = *p == carriage_return && p + 1 != limit && p[1] == '\n';
+        const bool crlf = *p == DosText::carriage_return && p + 1 != limit && p[1] == '\n';
         if (*p == '\n' || crlf) {
             const auto length = static_cast<std::size_t>(p - start);
             if (length >= max_line_characters)
                 break;
-            position_ += length + (crlf ? 2 : 1);
+            text_.take(length + (crlf ? 2 : 1));
             return {Outcome::Line, {start, length}};
         }
-        if (*p == carriage_return || *p == '\0' || *p == end_of_text)
+        if (*p == DosText::carriage_return || *p == '\0' || *p == DosText::end_of_text)
             break;
         // Any other control byte, a tab say, is data.
     }
@@ -69,10 +45,8 @@ ListReader::Result ListReader::next_slowly()
 {
     std::size_t length = 0;
     for (;;) {
-        int c = next_byte();
-        if (c == carriage_return)
-            c = next_byte();
-        if (c == end_of_file || c == end_of_text) {
+        const int c = text_.next();
+        if (c == DosText::end) {
             ended_ = true;
             return {length == 0 ? Outcome::End : Outcome::NoNewline, {}};
         }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "run/platform.h"
+#include "io/platform.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
