@@ -8,14 +8,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "compare/classification.h"
 #include "compare/reference_table.h"
 #include "compare/report.h"
-#include "distribution/format_invalid.h"
-#include "distribution/list_text.h"
-#include "distribution/nodediff.h"
+#include "distribution/edition.h"
 #include "io/error_indicator.h"
 #include "io/list_reader.h"
 #include "nodelist/entry_parser.h"
@@ -41,22 +38,6 @@ constexpr int reported_line_limit = 255;
 
 // A stop carries the exit status the run ends with.
 using Stop = std::optional<int>;
-
-// Enough of a text to hold a nodediff's first two lines.
-constexpr std::size_t nodediff_test_size = 512;
-
-// Reads a source to its end, keeping nothing: 0, or the error that ended it.
-std::int32_t read_whole(ByteSource& source)
-{
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const IoResult result = source.read(buffer);
-        if (result.error != 0)
-            return result.error;
-        if (result.bytes == 0)
-            return 0;
-    }
-}
 
 class Run {
 public:
@@ -90,11 +71,12 @@ private:
         return stop_on_io_error();
     }
     Stop stop_on_io_error();
-    Stop open_text(ListText& text);
-    Stop apply_nodediff(ListText& diff_text);
+    Stop old_pass();
+    Stop open_new_edition();
+    Stop new_pass(ReportFile& report);
+    Stop lost_sweep(ReportFile& report);
     template <class EntryHandler>
-    Stop read_list(const std::string& name, ByteSource& list, const NodediffEdition* edition,
-                   EntryHandler handle_entry);
+    Stop read_list(const std::string& name, Edition& edition, EntryHandler handle_entry);
 
     const std::string old_name_;
     const std::string new_name_;
@@ -107,13 +89,7 @@ private:
     ErrorIndicator errors_;
     NodelistEntry entry_;
     ReferenceTable table_;
-    // The new list; when it is a nodediff, the old list again and the
-    // edition the nodediff makes of it, which reads both.
-    Opened<InputStream> new_list_;
-    std::optional<ListText> new_text_;
-    Opened<InputStream> old_again_;
-    std::optional<ListText> old_again_text_;
-    std::optional<NodediffEdition> edition_;
+    Edition new_edition_;
     std::uint32_t old_entries_ = 0;
     std::uint32_t compared_entries_ = 0;
 };
@@ -134,32 +110,14 @@ Stop Run::stop_on_io_error()
     return console_error != 0 ? console_error : errors_.number();
 }
 
-// Readies the text of a list file. A packed list is read whole first, so
-// that a damaged archive ends the run before any of it is used, whatever a
-// line cut off by the damage would otherwise say.
-Stop Run::open_text(ListText& text)
-{
-    errors_.note(text.open());
-    if (Stop stop = check_io())
-        return stop;
-    if (text.form() == ListForm::Plain)
-        return std::nullopt;
-    errors_.note(read_whole(text.text()));
-    if (Stop stop = check_io())
-        return stop;
-    errors_.note(text.reopen());
-    return check_io();
-}
-
 // One pass over a list: every line is counted and checked, comments are
 // passed over and each other line goes to handle_entry. A line that breaks
 // the line rules in an edition made from a nodediff is named by its line in
 // the nodediff, where the keeper can find it.
 template <class EntryHandler>
-Stop Run::read_list(const std::string& name, ByteSource& list, const NodediffEdition* edition,
-                    EntryHandler handle_entry)
+Stop Run::read_list(const std::string& name, Edition& edition, EntryHandler handle_entry)
 {
-    ListReader reader(list);
+    ListReader reader(edition.text());
     std::uint64_t line_number = 0;
     for (;;) {
         const ListReader::Result line = reader.next();
@@ -168,10 +126,8 @@ Stop Run::read_list(const std::string& name, ByteSource& list, const NodediffEdi
             break;
         ++line_number;
         if (line.outcome == ListReader::Outcome::NoNewline) {
-            std::uint64_t shown_line = line_number;
-            if (edition != nullptr && edition->first_faulty_line() != 0)
-                shown_line = edition->first_faulty_line();
-            console_.write("Error: Line " + std::to_string(shown_line) + " (" + name +
+            console_.write("Error: Line " + std::to_string(edition.line_to_name(line_number)) +
+                           " (" + name +
                            ") exceeds " + std::to_string(reported_line_limit) +
                            " characters!\nProgram terminates!\n");
             return 1;
@@ -187,122 +143,31 @@ Stop Run::read_list(const std::string& name, ByteSource& list, const NodediffEdi
     return check_io();
 }
 
-// A nodediff is applied to the old list, opened and read again for it: once
-// whole, to check that it fits, then once more for the comparison.
-Stop Run::apply_nodediff(ListText& diff_text)
-{
-    old_again_ = files_.open_list(old_name_);
-    errors_.note(old_again_.error);
-    if (Stop stop = check_io())
-        return stop;
-    ListText& old_text = old_again_text_.emplace(*old_again_.stream);
-    errors_.note(old_text.open());
-    if (Stop stop = check_io())
-        return stop;
-    {
-        NodediffEdition check(old_text.text(), diff_text.text());
-        errors_.note(read_whole(check));
-    }
-    if (Stop stop = check_io())
-        return stop;
-    errors_.note(old_text.reopen());
-    errors_.note(diff_text.reopen());
-    if (Stop stop = check_io())
-        return stop;
-    edition_.emplace(old_text.text(), diff_text.text());
-    return std::nullopt;
-}
-
+// The run's story. The old list is read whole into the table first, and
+// closed. The new edition is readied next, checked whole where its form
+// allows, so that a faulty one ends the run before the report is created and
+// an earlier report stays untouched. Only then is the report created, never
+// onto a list still being read; the new pass classifies each entry against
+// the table and writes its line at once, and the lost sweep adds the old
+// entries no new one matched.
 int Run::execute()
 {
-    // Old pass: the old list is read whole, into the table, and closed before
-    // anything else is opened.
-    {
-        Opened<InputStream> old_list = files_.open_list(old_name_);
-        errors_.note(old_list.error);
-        if (Stop stop = check_io())
-            return *stop;
-        ListText old_text(*old_list.stream);
-        if (Stop stop = open_text(old_text))
-            return *stop;
-        // A nodediff is a change, not an edition: read as a list it would
-        // give a report of nonsense.
-        if (is_nodediff(old_text.peek(nodediff_test_size))) {
-            errors_.note(format_invalid);
-            return *check_io();
-        }
-        AddressContext context;
-        const Stop stop =
-            read_list(old_shown_, old_text.text(), nullptr, [&](std::string_view line) {
-                ++old_entries_;
-                if (!is_blank_line(line)) {
-                    parse_entry(line, context, entry_);
-                    table_.store_entry(entry_);
-                }
-                return Stop{};
-            });
-        if (stop)
-            return *stop;
-        errors_.note(old_list.stream->close());
-    }
-
-    // The new list must be known sound before the report is created, so that
-    // a damaged or misfit one leaves any earlier report untouched.
-    new_list_ = files_.open_list(new_name_);
-    errors_.note(new_list_.error);
-    if (Stop stop = check_io())
+    if (Stop stop = old_pass())
         return *stop;
-    ListText& new_text = new_text_.emplace(*new_list_.stream);
-    if (Stop stop = open_text(new_text))
+    if (Stop stop = open_new_edition())
         return *stop;
 
-    if (is_nodediff(new_text.peek(nodediff_test_size))) {
-        if (Stop stop = apply_nodediff(new_text))
-            return *stop;
-    }
-    ByteSource& new_source = edition_ ? static_cast<ByteSource&>(*edition_) : new_text.text();
-
-    // The report is created only once the new list is open, and never onto
-    // a list still being read.
-    const std::array<const InputStream*, 2> open_lists{new_list_.stream.get(),
-                                                       old_again_.stream.get()};
     Opened<OutputStream> report_stream =
-        files_.open_report(report_name_, std::span(open_lists).first(edition_ ? 2 : 1));
+        files_.open_report(report_name_, new_edition_.open_files());
     errors_.note(report_stream.error);
     if (Stop stop = check_io())
         return *stop;
     ReportFile report(std::move(report_stream.stream), errors_);
     report_header(report.text(), old_shown_, new_shown_);
 
-    // New pass: every entry is classified and its line written at once. The
-    // new list starts from a zero context as the old one did, so that the
-    // same lines give the same addresses in both.
-    AddressContext context;
-    Stop stop = read_list(new_shown_, new_source, edition_ ? &*edition_ : nullptr,
-                          [&](std::string_view line) {
-        ++compared_entries_;
-        if (is_blank_line(line))
-            return Stop{};
-        parse_entry(line, context, entry_);
-        const Classification change = classify_entry(table_, entry_);
-        report_entry(report.text(), change, entry_);
-        report.write_if_full();
-        return check_io();
-    });
-    if (stop)
+    if (Stop stop = new_pass(report))
         return *stop;
-    errors_.note(new_list_.stream->close());
-    if (old_again_.stream)
-        errors_.note(old_again_.stream->close());
-
-    // Lost sweep.
-    table_.for_each_unmatched([&](const StoredEntry& old) {
-        report_lost(report.text(), old);
-        report.write_if_full();
-        stop = check_io();
-        return !stop;
-    });
-    if (stop)
+    if (Stop stop = lost_sweep(report))
         return *stop;
 
     report_footer(report.text());
@@ -314,6 +179,67 @@ int Run::execute()
     console_.write(std::to_string(old_entries_) + " old entries with " +
                    std::to_string(compared_entries_) + " entries compared\n");
     return 0;
+}
+
+Stop Run::old_pass()
+{
+    Edition old_edition;
+    errors_.note(old_edition.open_old(files_, old_name_));
+    if (Stop stop = check_io())
+        return stop;
+    AddressContext context;
+    const Stop stop = read_list(old_shown_, old_edition, [&](std::string_view line) {
+        ++old_entries_;
+        if (!is_blank_line(line)) {
+            parse_entry(line, context, entry_);
+            table_.store_entry(entry_);
+        }
+        return Stop{};
+    });
+    if (stop)
+        return stop;
+    errors_.note(old_edition.close());
+    return std::nullopt;
+}
+
+Stop Run::open_new_edition()
+{
+    errors_.note(new_edition_.open_new(files_, new_name_, old_name_));
+    return check_io();
+}
+
+// Every entry is classified and its line written at once. The new list
+// starts from a zero context as the old one did, so that the same lines give
+// the same addresses in both.
+Stop Run::new_pass(ReportFile& report)
+{
+    AddressContext context;
+    const Stop stop = read_list(new_shown_, new_edition_, [&](std::string_view line) {
+        ++compared_entries_;
+        if (is_blank_line(line))
+            return Stop{};
+        parse_entry(line, context, entry_);
+        const Classification change = classify_entry(table_, entry_);
+        report_entry(report.text(), change, entry_);
+        report.write_if_full();
+        return check_io();
+    });
+    if (stop)
+        return stop;
+    errors_.note(new_edition_.close());
+    return std::nullopt;
+}
+
+Stop Run::lost_sweep(ReportFile& report)
+{
+    Stop stop;
+    table_.for_each_unmatched([&](const StoredEntry& old) {
+        report_lost(report.text(), old);
+        report.write_if_full();
+        stop = check_io();
+        return !stop;
+    });
+    return stop;
 }
 
 }  // namespace
