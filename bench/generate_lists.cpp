@@ -200,10 +200,31 @@ Model build(Random& random, std::size_t entries)
     return model;
 }
 
+// The CRC-16 a list's header gives for the lines after it (polynomial
+// 0x1021, initial 0), a byte at a time through a table.
+std::uint16_t list_crc(std::string_view text)
+{
+    static const std::array<std::uint16_t, 256> table = [] {
+        std::array<std::uint16_t, 256> made{};
+        for (std::uint32_t byte = 0; byte < 256; ++byte) {
+            std::uint32_t crc = byte << 8;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000u) != 0 ? (crc << 1) ^ 0x1021u : crc << 1;
+            made[byte] = static_cast<std::uint16_t>(crc);
+        }
+        return made;
+    }();
+    std::uint16_t crc = 0;
+    for (const char c : text)
+        crc = static_cast<std::uint16_t>((crc << 8) ^
+                                         table[((crc >> 8) ^ static_cast<unsigned char>(c)) & 0xff]);
+    return crc;
+}
+
+// A list as published: its header names the CRC of the lines after it.
 std::string write_list(const Model& model, int day)
 {
-    std::string out =
-        ";A Generated Nodelist for day " + std::to_string(day) + " : 12345\r\n;A\r\n";
+    std::string out = ";A\r\n";
     for (const Zone& zone : model) {
         out += ";S Zone " + std::to_string(zone.number) + "\r\n";
         write_line(out, "Zone", zone.number, zone.fields);
@@ -225,7 +246,10 @@ std::string write_list(const Model& model, int day)
             }
         }
     }
-    return out + "\x1a";
+    std::string crc = std::to_string(list_crc(out));
+    crc.insert(0, 5 - crc.size(), '0');
+    return ";A Generated Nodelist for day " + std::to_string(day) + " : " + crc + "\r\n" + out +
+           "\x1a";
 }
 
 struct OldNode {

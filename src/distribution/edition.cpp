@@ -1,91 +1,175 @@
 #include "distribution/edition.h"
 
 #include "distribution/format_invalid.h"
+#include "distribution/list_shape.h"
 
 namespace quorvel {
 
 namespace {
 
-// Enough of a text to hold a nodediff's first two lines.
-constexpr std::size_t nodediff_test_size = 512;
+// Enough of a text to hold a nodediff's first two lines, and to find a
+// list's first entry behind its header comments.
+constexpr std::size_t first_bytes_size = 64 * 1024;
 
-// Reads a source to its end, keeping nothing: 0, or the error that ended it.
-std::int32_t read_whole(ByteSource& source)
+constexpr std::string_view read_twice =
+    "cannot be read again from its start, as a packed list or a nodediff must be "
+    "(a pipe?)";
+
+EditionFault fault(std::int32_t error, std::string cause, bool in_old_list = false)
 {
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const IoResult result = source.read(buffer);
-        if (result.error != 0)
-            return result.error;
-        if (result.bytes == 0)
-            return 0;
-    }
+    return {error, std::move(cause), in_old_list, 0};
+}
+
+EditionFault open_fault(const Opened<InputStream>& opened, bool in_old_list)
+{
+    return fault(opened.error,
+                 opened.cause.empty() ? error_cause(opened.error, IoOperation::Open) : opened.cause,
+                 in_old_list);
+}
+
+// A fault met while reading a text: its form says why, where it is the
+// form's own; else it is the file's read error.
+EditionFault fault_of_text(std::int32_t error, const std::string& form_cause, bool in_old_list)
+{
+    if (error == format_invalid && !form_cause.empty())
+        return fault(error, form_cause, in_old_list);
+    return fault(error, error_cause(error, IoOperation::Read), in_old_list);
+}
+
+// A failed second start of a text: a file that cannot seek, or a form that
+// is no longer what it was.
+EditionFault reopen_fault(std::int32_t error, const std::string& form_cause, bool in_old_list)
+{
+    if (error == format_invalid && !form_cause.empty())
+        return fault(error, form_cause, in_old_list);
+    return fault(error, std::string(read_twice), in_old_list);
 }
 
 }  // namespace
 
+// A text read whole by the line rules: the first line that breaks them is
+// kept, and the reading goes on to the end, where a fault of the form (a
+// damaged archive, a nodediff that does not fit) wins over it.
+EditionFault Edition::check_lines(ByteSource& text, const NodediffEdition* nodediff)
+{
+    ListReader reader(text);
+    EditionFault line_fault;
+    for (std::uint64_t line = 1;; ++line) {
+        const ListReader::Result result = reader.next();
+        if (result.outcome == ListReader::Outcome::End)
+            break;
+        if (result.outcome == ListReader::Outcome::NoNewline && line_fault.line == 0) {
+            const std::uint64_t named =
+                nodediff != nullptr && nodediff->first_faulty_line() != 0
+                    ? nodediff->first_faulty_line()
+                    : line;
+            line_fault = {1, ListReader::describe(result.fault, named), false, named};
+        }
+    }
+    if (reader.error() != 0)
+        return fault(reader.error(), "");  // the caller knows whose it is
+    return line_fault;
+}
+
 // A packed list is read whole first, so that a damaged archive ends the run
 // before any of it is used, whatever a line cut off by the damage would
-// otherwise say; then it is readied again from its start.
-std::int32_t Edition::open_text(ListText& text)
-{
-    if (const std::int32_t error = text.open())
-        return error;
-    if (text.form() == ListForm::Plain)
-        return 0;
-    if (const std::int32_t error = read_whole(text.text()))
-        return error;
-    return text.reopen();
-}
-
-std::int32_t Edition::open_old(FileSystem& files, const std::string& name)
+// otherwise say; then it is readied again from its start. Its first line
+// fault, if any, is kept in line_fault.
+EditionFault Edition::open_file(FileSystem& files, const std::string& name,
+                                EditionFault& line_fault)
 {
     file_ = files.open_list(name);
     if (file_.error != 0)
-        return file_.error;
+        return open_fault(file_, false);
     ListText& text = text_.emplace(*file_.stream);
-    if (const std::int32_t error = open_text(text))
-        return error;
-    if (is_nodediff(text.peek(nodediff_test_size)))
-        return format_invalid;
-    return 0;
+    if (const std::int32_t error = text.open())
+        return fault_of_text(error, text.cause(), false);
+    if (text.form() == ListForm::Plain)
+        return {};
+    EditionFault checked = check_lines(text.text(), nullptr);
+    if (checked.line == 0 && checked.error != 0)
+        return fault_of_text(checked.error, text.cause(), false);
+    line_fault = std::move(checked);
+    if (const std::int32_t error = text.reopen())
+        return reopen_fault(error, text.cause(), false);
+    return {};
 }
 
-std::int32_t Edition::open_new(FileSystem& files, const std::string& name,
+EditionFault Edition::open_old(FileSystem& files, const std::string& name)
+{
+    // A line fault of the old list is met, and named, by its pass.
+    EditionFault line_fault;
+    if (EditionFault failed = open_file(files, name, line_fault); failed.error != 0)
+        return failed;
+    const std::span<const char> first_bytes = text_->peek(first_bytes_size);
+    if (is_nodediff(first_bytes))
+        return fault(format_invalid, "a nodediff, not a list: it can only be the new list");
+    if (std::optional<std::string> refused =
+            not_a_list(first_bytes, first_bytes.size() < first_bytes_size, text_->packed_in()))
+        return fault(format_invalid, *refused);
+    return {};
+}
+
+EditionFault Edition::open_new(FileSystem& files, const std::string& name,
                                const std::string& old_name)
 {
-    file_ = files.open_list(name);
-    if (file_.error != 0)
-        return file_.error;
-    ListText& text = text_.emplace(*file_.stream);
-    if (const std::int32_t error = open_text(text))
-        return error;
-    if (is_nodediff(text.peek(nodediff_test_size)))
+    EditionFault line_fault;
+    if (EditionFault failed = open_file(files, name, line_fault); failed.error != 0)
+        return failed;
+    const std::span<const char> first_bytes = text_->peek(first_bytes_size);
+    if (is_nodediff(first_bytes))
         return apply_nodediff(files, old_name);
-    return 0;
+    if (std::optional<std::string> refused =
+            not_a_list(first_bytes, first_bytes.size() < first_bytes_size, text_->packed_in()))
+        return fault(format_invalid, *refused);
+    return line_fault;
 }
 
-// The nodediff is applied once whole, as the check that it fits the old
-// list, then both are readied again for the edition the pass reads.
-std::int32_t Edition::apply_nodediff(FileSystem& files, const std::string& old_name)
+// The nodediff is applied once whole, as the check that it fits the old list
+// and that the edition keeps the line rules, then both are readied again for
+// the edition the pass reads.
+EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_name)
 {
     old_file_ = files.open_list(old_name);
     if (old_file_.error != 0)
-        return old_file_.error;
+        return open_fault(old_file_, true);
     ListText& old_text = old_text_.emplace(*old_file_.stream);
     if (const std::int32_t error = old_text.open())
-        return error;
+        return fault_of_text(error, old_text.cause(), true);
     {
         NodediffEdition check(old_text.text(), text_->text());
-        if (const std::int32_t error = read_whole(check))
-            return error;
+        EditionFault checked = check_lines(check, &check);
+        if (checked.line == 0 && checked.error != 0) {
+            if (check.old_list_failed())
+                return fault_of_text(checked.error, old_text.cause(), true);
+            return fault_of_text(checked.error,
+                              checked.error == format_invalid && !check.cause().empty()
+                                  ? check.cause()
+                                  : text_->cause(),
+                              false);
+        }
+        if (checked.line != 0)
+            return checked;
     }
     if (const std::int32_t error = old_text.reopen())
-        return error;
+        return reopen_fault(error, old_text.cause(), true);
     if (const std::int32_t error = text_->reopen())
-        return error;
+        return reopen_fault(error, text_->cause(), false);
     nodediff_.emplace(old_text.text(), text_->text());
-    return 0;
+    return {};
+}
+
+EditionFault Edition::read_fault(std::int32_t error) const
+{
+    if (nodediff_) {
+        if (nodediff_->old_list_failed())
+            return fault_of_text(error, old_text_->cause(), true);
+        return fault_of_text(error, error == format_invalid && !nodediff_->cause().empty()
+                                              ? nodediff_->cause()
+                                              : text_->cause(),
+                                   false);
+    }
+    return fault_of_text(error, text_->cause(), false);
 }
 
 std::uint64_t Edition::line_to_name(std::uint64_t text_line) const
@@ -95,7 +179,7 @@ std::uint64_t Edition::line_to_name(std::uint64_t text_line) const
     return text_line;
 }
 
-std::vector<const InputStream*> Edition::open_files() const
+std::vector<const InputStream*> Edition::files() const
 {
     std::vector<const InputStream*> files;
     if (file_.stream)

@@ -23,8 +23,10 @@ IoResult GzipStream::read(std::span<char> buffer)
             }
             if (filled_ == 0) {
                 // The end of the file must be the end of a member.
-                if (inside_member_)
+                if (inside_member_) {
                     error_ = format_invalid;
+                    cause_ = "a damaged gzip stream: cut off";
+                }
                 break;
             }
         }
@@ -36,6 +38,7 @@ IoResult GzipStream::read(std::span<char> buffer)
         position_ += step.consumed;
         if (step.status == Inflater::Status::Damaged) {
             error_ = format_invalid;
+            cause_ = "a damaged gzip stream: " + std::string(inflater_.message());
             break;
         }
         if (step.status == Inflater::Status::End) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "distribution/inflater.h"
@@ -17,6 +18,9 @@ public:
 
     IoResult read(std::span<char> buffer) override;
 
+    // Why the stream is not sound, once a read has ended with format_invalid.
+    const std::string& cause() const { return cause_; }
+
 private:
     ByteSource& packed_;
     Inflater inflater_{Inflater::Format::Gzip};
@@ -25,6 +29,7 @@ private:
     std::size_t filled_ = 0;
     bool inside_member_ = false;
     std::int32_t error_ = 0;
+    std::string cause_;
 };
 
 }  // namespace quorvel

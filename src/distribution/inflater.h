@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include <zlib.h>
 
@@ -27,6 +28,8 @@ public:
     ~Inflater();
 
     Step inflate(std::span<const char> input, std::span<char> output);
+    // zlib's words for what it found Damaged ("incorrect data check").
+    std::string_view message() const { return stream_.msg != nullptr ? stream_.msg : "bad data"; }
     // Readies the inflater for the next member of a stream.
     void reset();
 

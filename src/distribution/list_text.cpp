@@ -53,6 +53,28 @@ std::int32_t ListText::open()
     return 0;
 }
 
+std::string_view ListText::packed_in() const
+{
+    switch (form_) {
+    case ListForm::Zip:
+        return "a ZIP archive";
+    case ListForm::Gzip:
+        return "a gzip stream";
+    case ListForm::Plain:
+        break;
+    }
+    return {};
+}
+
+std::string ListText::cause() const
+{
+    if (zip_)
+        return zip_->cause();
+    if (gzip_)
+        return gzip_->cause();
+    return {};
+}
+
 std::int32_t ListText::reopen()
 {
     if (const std::int32_t error = file_.seek(0))

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "distribution/gzip_stream.h"
 #include "distribution/lookahead.h"
@@ -33,6 +35,11 @@ public:
     std::int32_t reopen();
 
     ListForm form() const { return form_; }
+    // What the text came out of, in words ("a ZIP archive"); empty for a
+    // plain list.
+    std::string_view packed_in() const;
+    // Why the archive or stream is not sound, after an error of its form.
+    std::string cause() const;
     // The first bytes of the text, at least wanted of them where it has so
     // many, without taking them from text().
     std::span<const char> peek(std::size_t wanted) { return text_->peek(wanted); }

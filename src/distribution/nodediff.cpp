@@ -6,6 +6,8 @@
 
 #include "distribution/crc16.h"
 #include "distribution/format_invalid.h"
+#include "distribution/list_crc.h"
+#include "io/span_source.h"
 #include "nodelist/ascii.h"
 
 namespace quorvel {
@@ -18,22 +20,6 @@ constexpr std::string_view line_end = "\r\n";
 // hold, so a line cut here is still refused as too long, and a line
 // of any length never takes more memory than this.
 constexpr std::size_t kept_characters = ListReader::max_line_characters + 1;
-
-// Bytes already in memory, as a source.
-class SpanSource final : public ByteSource {
-public:
-    explicit SpanSource(std::span<const char> bytes) : bytes_(bytes) {}
-    IoResult read(std::span<char> buffer) override
-    {
-        const std::size_t count = std::min(buffer.size(), bytes_.size());
-        std::copy_n(bytes_.data(), count, buffer.data());
-        bytes_ = bytes_.subspan(count);
-        return {count, 0};
-    }
-
-private:
-    std::span<const char> bytes_;
-};
 
 // The first lines of a text, read by the list's rules, as far as the bytes go.
 std::vector<std::string> first_lines(std::span<const char> bytes, std::size_t count)
@@ -96,10 +82,12 @@ IoResult NodediffEdition::read(std::span<char> buffer)
     return {count, 0};
 }
 
-void NodediffEdition::misfit()
+void NodediffEdition::misfit(std::string why)
 {
-    if (error_ == 0)
+    if (error_ == 0) {
         error_ = format_invalid;
+        cause_ = std::move(why);
+    }
 }
 
 // Makes edition lines until about wanted bytes are waiting, the edition is
@@ -124,7 +112,8 @@ void NodediffEdition::produce(std::size_t wanted)
                 break;
             }
             if (!take_old_line(line)) {
-                misfit();  // the command runs past the old list's end
+                misfit("the command on line " + std::to_string(command_line_) +
+                       " runs past the old list's end");
                 return;
             }
             if (step_ == Step::Copy)
@@ -151,7 +140,7 @@ bool NodediffEdition::start()
     const std::optional<std::string> first = read_diff_line(ListReader::max_line_characters);
     std::string_view old_first;
     if (!first || !take_old_line(old_first) || *first != old_first) {
-        misfit();
+        misfit("a nodediff for another list: its first line is not the old list's");
         return false;
     }
     // The check takes nothing: the commands start at the old list's first line.
@@ -170,12 +159,18 @@ bool NodediffEdition::next_command()
         error_ = diff_.error();
         // The end of the nodediff must be the end of the old list.
         std::string_view left_over;
-        if (error_ == 0 && (take_old_line(left_over) || error_ != 0 || !check_crc()))
-            misfit();
+        std::uint64_t lines_left = 0;
+        while (error_ == 0 && take_old_line(left_over))
+            ++lines_left;
+        if (lines_left != 0)
+            misfit("the commands do not account for the old list: " +
+                   std::to_string(lines_left) + " of its lines left over");
+        else if (error_ == 0)
+            check_crc();
         step_ = Step::Done;
         return error_ == 0;
     }
-    ++diff_line_;
+    command_line_ = ++diff_line_;
     const char letter = static_cast<char>(c);
     std::optional<std::uint64_t> count = 0;
     int digits = 0;
@@ -190,7 +185,8 @@ bool NodediffEdition::next_command()
         return false;
     }
     if ((letter != 'A' && letter != 'C' && letter != 'D') || digits == 0 || !count) {
-        misfit();
+        misfit("line " + std::to_string(diff_line_) +
+               " of the nodediff is no command (A, C or D and a count)");
         return false;
     }
     left_ = *count;
@@ -214,10 +210,11 @@ bool NodediffEdition::take_old_line(std::string_view& line)
         line = result.text;
         return true;
     }
-    if (old_.error() != 0)
+    if (old_.error() != 0) {
         error_ = old_.error();
-    else if (result.outcome == ListReader::Outcome::NoNewline)
-        misfit();
+        old_list_failed_ = true;
+    } else if (result.outcome == ListReader::Outcome::NoNewline)
+        misfit("the old list has changed since it was read");
     return false;
 }
 
@@ -245,7 +242,7 @@ bool NodediffEdition::add_line()
     int c = diff_.next();
     if (c == DosText::end) {
         error_ = diff_.error();
-        misfit();  // the block of added lines is cut short
+        misfit("the nodediff ends inside a block of added lines");
         return false;
     }
     ++diff_line_;
@@ -313,23 +310,13 @@ void NodediffEdition::output(std::string_view text, bool newline)
         output_.append(line_end);
 }
 
-bool NodediffEdition::check_crc() const
+void NodediffEdition::check_crc()
 {
-    std::string_view header = edition_header_;
-    const std::size_t colon = header.rfind(':');
-    if (!edition_header_whole_ || !header.starts_with(';') || colon == std::string_view::npos)
-        return true;
-    std::string_view number = header.substr(colon + 1);
-    while (number.starts_with(' '))
-        number.remove_prefix(1);
-    while (number.ends_with(' '))
-        number.remove_suffix(1);
-    if (number.empty() || !std::all_of(number.begin(), number.end(), is_ascii_digit))
-        return true;  // the header names no CRC
-    std::optional<std::uint64_t> value = 0;
-    for (std::size_t i = 0; i < number.size() && value; ++i)
-        value = add_digit(*value, number[i]);
-    return value && *value == crc_;
+    if (!edition_header_whole_)
+        return;
+    const std::optional<ClaimedCrc> claimed = claimed_crc(edition_header_);
+    if (claimed && !claimed->matches(crc_))
+        misfit("the edition's CRC is " + crc_text(crc_) + ", its header says " + claimed->text);
 }
 
 }  // namespace quorvel

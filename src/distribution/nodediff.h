@@ -40,6 +40,11 @@ public:
 
     IoResult read(std::span<char> buffer) override;
 
+    // Why the nodediff does not fit, once a read has given format_invalid.
+    const std::string& cause() const { return cause_; }
+    // Whether a read error came from the old list rather than the nodediff.
+    bool old_list_failed() const { return old_list_failed_; }
+
     // The line number, in the nodediff file, of the first added line that
     // breaks the line rules; 0 while there is none.
     std::uint64_t first_faulty_line() const { return first_faulty_line_; }
@@ -55,14 +60,15 @@ private:
     std::optional<std::string> read_diff_line(std::size_t longest);
     void emit(std::string_view text, bool newline);
     void output(std::string_view text, bool newline);
-    void misfit();
-    bool check_crc() const;
+    void misfit(std::string why);
+    void check_crc();
 
     ListReader old_;
     DosText diff_;
     Step step_ = Step::Start;
     std::uint64_t left_ = 0;  // lines still to drop, copy or add
     std::uint64_t diff_line_ = 0;
+    std::uint64_t command_line_ = 0;  // the line of the command being carried out
     std::uint64_t first_faulty_line_ = 0;
     std::string first_old_line_;
     bool first_old_line_pending_ = false;
@@ -73,6 +79,8 @@ private:
     std::string output_;
     std::size_t output_position_ = 0;
     std::int32_t error_ = 0;
+    std::string cause_;
+    bool old_list_failed_ = false;
 };
 
 }  // namespace quorvel

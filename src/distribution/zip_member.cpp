@@ -49,33 +49,56 @@ bool is_list_name(std::string_view name)
            std::all_of(name.end() - 3, name.end(), is_ascii_digit);
 }
 
+std::string hex32(std::uint32_t value)
+{
+    std::string text(8, '0');
+    for (std::size_t i = text.size(); i-- > 0; value >>= 4)
+        text[i] = "0123456789abcdef"[value & 0xf];
+    return text;
+}
+
+}  // namespace
+
+std::int32_t ZipMember::damaged(std::string what)
+{
+    cause_ = std::move(what);
+    return format_invalid;
+}
+
 // Reads exactly buffer.size() bytes at offset; an archive that ends first
 // is cut short.
-std::int32_t read_at(InputStream& file, std::uint64_t offset, std::span<char> buffer)
+std::int32_t ZipMember::read_at(std::uint64_t offset, std::span<char> buffer)
 {
-    if (const std::int32_t error = file.seek(offset))
+    if (const std::int32_t error = archive_.seek(offset))
         return error;
     while (!buffer.empty()) {
-        const IoResult result = file.read(buffer);
+        const IoResult result = archive_.read(buffer);
         if (result.error != 0)
             return result.error;
         if (result.bytes == 0)
-            return format_invalid;
+            return damaged("a damaged archive: cut off");
         buffer = buffer.subspan(result.bytes);
     }
     return 0;
 }
 
-}  // namespace
-
 void ZipMemberChoice::consider(std::string_view name, const ZipEntry& entry)
 {
     if (is_folder(name))
         return;
-    if (files_++ == 0)
+    if (files_++ == 0) {
         first_file_ = entry;
-    if (is_list_name(name) && lists_++ == 0)
-        first_list_ = entry;
+        first_file_.name = name;
+    }
+    if (is_list_name(name)) {
+        if (lists_ == 0) {
+            first_list_ = entry;
+            first_list_.name = name;
+        } else if (lists_ == 1) {
+            second_list_ = name;
+        }
+        ++lists_;
+    }
 }
 
 std::optional<ZipEntry> ZipMemberChoice::chosen() const
@@ -85,6 +108,19 @@ std::optional<ZipEntry> ZipMemberChoice::chosen() const
     if (lists_ == 1)
         return first_list_;
     return std::nullopt;
+}
+
+std::string ZipMemberChoice::refusal() const
+{
+    if (files_ == 0)
+        return "no list in it: the archive holds no file";
+    if (lists_ == 0)
+        return "no list in it: none of its " + std::to_string(files_) +
+               " files is named like NODELIST.123";
+    std::string names = first_list_.name + " and " + second_list_;
+    if (lists_ > 2)
+        names += " and " + std::to_string(lists_ - 2) + " more";
+    return "more than one list in it: " + names;
 }
 
 // The end record, found from the end of the file, gives the central
@@ -99,7 +135,7 @@ std::int32_t ZipMember::find_member()
     const std::uint64_t tail_size = std::min<std::uint64_t>(size.size, end_record_size + longest_comment);
     std::vector<char> tail(static_cast<std::size_t>(tail_size));
     const std::uint64_t tail_start = size.size - tail_size;
-    if (const std::int32_t error = read_at(archive_, tail_start, tail))
+    if (const std::int32_t error = read_at(tail_start, tail))
         return error;
     std::optional<std::size_t> end_record;
     for (std::size_t at = tail.size() < end_record_size ? 0 : tail.size() - end_record_size + 1;
@@ -111,16 +147,18 @@ std::int32_t ZipMember::find_member()
         }
     }
     if (!end_record)
-        return format_invalid;
+        return damaged("a damaged archive: its central directory's end is missing (cut off?)");
     const std::span<const char> end(tail.data() + *end_record, end_record_size);
     const std::uint16_t entries = u16(end, 10);
     const std::uint32_t directory_size = u32(end, 12);
     const std::uint32_t directory_offset = u32(end, 16);
     const std::uint64_t end_offset = tail_start + *end_record;
-    if (u16(end, 4) != 0 || u16(end, 6) != 0 || u16(end, 8) != entries || entries == 0xffff ||
-        directory_offset == 0xffffffff ||
-        std::uint64_t{directory_offset} + directory_size > end_offset)
-        return format_invalid;
+    if (u16(end, 4) != 0 || u16(end, 6) != 0 || u16(end, 8) != entries)
+        return damaged("an archive spread over several disks");
+    if (entries == 0xffff || directory_offset == 0xffffffff)
+        return damaged("a ZIP64 archive, which is not read here");
+    if (std::uint64_t{directory_offset} + directory_size > end_offset)
+        return damaged("a damaged archive: its central directory lies past its end (cut off?)");
 
     ZipMemberChoice choice;
     std::array<char, directory_entry_size> fixed{};
@@ -129,42 +167,47 @@ std::int32_t ZipMember::find_member()
     const std::uint64_t directory_end = std::uint64_t{directory_offset} + directory_size;
     for (std::uint16_t i = 0; i < entries; ++i) {
         if (at + directory_entry_size > directory_end)
-            return format_invalid;
-        if (const std::int32_t error = read_at(archive_, at, fixed))
+            return damaged("a damaged archive: its central directory is cut short");
+        if (const std::int32_t error = read_at(at, fixed))
             return error;
         if (u32(fixed, 0) != directory_entry_signature)
-            return format_invalid;
+            return damaged("a damaged archive: its central directory is damaged");
         name.resize(u16(fixed, 28));
         const std::uint64_t next = at + directory_entry_size + name.size() + u16(fixed, 30) +
                                    u16(fixed, 32);
         if (next > directory_end)
-            return format_invalid;
-        if (const std::int32_t error = read_at(archive_, at + directory_entry_size, name))
+            return damaged("a damaged archive: its central directory is cut short");
+        if (const std::int32_t error = read_at(at + directory_entry_size, name))
             return error;
         choice.consider({name.data(), name.size()},
                         {u16(fixed, 8), u16(fixed, 10), u32(fixed, 16), u32(fixed, 20),
-                         u32(fixed, 24), u32(fixed, 42)});
+                         u32(fixed, 24), u32(fixed, 42), {}});
         at = next;
     }
     const std::optional<ZipEntry> chosen = choice.chosen();
     if (!chosen)
-        return format_invalid;
+        return damaged(choice.refusal());
     entry_ = *chosen;
 
     std::array<char, local_header_size> local{};
-    if ((entry_.flags & (encrypted | strongly_encrypted)) != 0 ||
-        (entry_.method != stored && entry_.method != deflated) ||
-        (entry_.method == stored && entry_.packed_size != entry_.size) ||
-        entry_.packed_size == 0xffffffff || entry_.size == 0xffffffff ||
+    if ((entry_.flags & (encrypted | strongly_encrypted)) != 0)
+        return damaged(entry_.name + " is encrypted");
+    if (entry_.method != stored && entry_.method != deflated)
+        return damaged(entry_.name + " is packed with compression method " +
+                       std::to_string(entry_.method) + ", which is not read here");
+    if (entry_.packed_size == 0xffffffff || entry_.size == 0xffffffff ||
         entry_.local_header == 0xffffffff)
-        return format_invalid;
-    if (const std::int32_t error = read_at(archive_, entry_.local_header, local))
+        return damaged("a ZIP64 archive, which is not read here");
+    if (entry_.method == stored && entry_.packed_size != entry_.size)
+        return damaged("a damaged archive: the sizes of " + entry_.name + " differ");
+    if (const std::int32_t error = read_at(entry_.local_header, local))
         return error;
     const std::uint64_t data = std::uint64_t{entry_.local_header} + local_header_size +
                                u16(local, 26) + u16(local, 28);
-    if (u32(local, 0) != local_header_signature || (u16(local, 6) & encrypted) != 0 ||
-        data + entry_.packed_size > directory_offset)
-        return format_invalid;
+    if ((u16(local, 6) & encrypted) != 0 && u32(local, 0) == local_header_signature)
+        return damaged(entry_.name + " is encrypted");
+    if (u32(local, 0) != local_header_signature || data + entry_.packed_size > directory_offset)
+        return damaged("a damaged archive: the local header of " + entry_.name + " is damaged");
     return archive_.seek(data);
 }
 
@@ -187,8 +230,8 @@ std::int32_t ZipMember::fill_input()
     const IoResult result = archive_.read(std::span<char>(input_).first(wanted));
     if (result.error != 0)
         return result.error;
-    if (result.bytes == 0)
-        return format_invalid;  // the archive ends inside the member
+    if (result.bytes == 0)  // the archive ends inside the member
+        return damaged("a damaged archive: cut off inside " + entry_.name);
     position_ = 0;
     filled_ = result.bytes;
     packed_left_ -= static_cast<std::uint32_t>(result.bytes);
@@ -196,11 +239,19 @@ std::int32_t ZipMember::fill_input()
 }
 
 // The member ends where the central directory says, with its size and CRC.
-std::int32_t ZipMember::check_end() const
+std::int32_t ZipMember::check_end()
 {
-    const bool sound = packed_left_ == 0 && position_ == filled_ && produced_ == entry_.size &&
-                       crc32_ == entry_.crc32;
-    return sound ? 0 : format_invalid;
+    if (packed_left_ != 0 || position_ != filled_)
+        return damaged("a damaged archive: the deflate data of " + entry_.name +
+                       " ends before its packed size");
+    if (produced_ != entry_.size)
+        return damaged("a damaged archive: " + entry_.name + " unpacks to " +
+                       std::to_string(produced_) + " bytes, the archive says " +
+                       std::to_string(entry_.size));
+    if (crc32_ != entry_.crc32)
+        return damaged("a damaged archive: the CRC-32 of " + entry_.name + " is " +
+                       hex32(crc32_) + ", the archive says " + hex32(entry_.crc32));
+    return 0;
 }
 
 IoResult ZipMember::read(std::span<char> buffer)
@@ -215,7 +266,7 @@ IoResult ZipMember::read(std::span<char> buffer)
             if (result.error != 0)
                 return {0, error_ = result.error};
             if (result.bytes == 0)
-                return {0, error_ = format_invalid};
+                return {0, error_ = damaged("a damaged archive: cut off inside " + entry_.name)};
             packed_left_ -= static_cast<std::uint32_t>(result.bytes);
             produced = result.bytes;
         }
@@ -231,17 +282,22 @@ IoResult ZipMember::read(std::span<char> buffer)
             position_ += step.consumed;
             produced = step.produced;
             if (step.status == Inflater::Status::Damaged)
-                return {0, error_ = format_invalid};
+                return {0, error_ = damaged("a damaged archive: the deflate data of " +
+                                            entry_.name + ": " +
+                                            std::string(inflater_->message()))};
             ended_ = step.status == Inflater::Status::End;
             // Data that stops short of the end of its deflate stream.
             if (!ended_ && produced == 0 && position_ == filled_ && packed_left_ == 0)
-                return {0, error_ = format_invalid};
+                return {0, error_ = damaged("a damaged archive: the deflate data of " +
+                                            entry_.name + " is cut off")};
         }
     }
     produced_ += produced;
     crc32_ = crc32_update(crc32_, buffer.first(produced));
     if (produced_ > entry_.size)
-        return {0, error_ = format_invalid};
+        return {0, error_ = damaged("a damaged archive: " + entry_.name +
+                                    " unpacks to more than the archive's " +
+                                    std::to_string(entry_.size) + " bytes")};
     if (ended_) {
         error_ = check_end();
         if (error_ != 0)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct ZipEntry {
     std::uint32_t packed_size = 0;
     std::uint32_t size = 0;
     std::uint32_t local_header = 0;
+    std::string name;
 };
 
 // Picks the list among an archive's members, by name: the only file member
@@ -29,12 +31,15 @@ class ZipMemberChoice {
 public:
     void consider(std::string_view name, const ZipEntry& entry);
     std::optional<ZipEntry> chosen() const;
+    // Why none was chosen, in words: no list, or which two.
+    std::string refusal() const;
 
 private:
     int files_ = 0;
     int lists_ = 0;
     ZipEntry first_file_;
     ZipEntry first_list_;
+    std::string second_list_;
 };
 
 // The text of the list member of a ZIP archive (see ZipMemberChoice),
@@ -51,10 +56,16 @@ public:
 
     IoResult read(std::span<char> buffer) override;
 
+    // Why the archive is not sound, once open() or a read has given
+    // format_invalid.
+    const std::string& cause() const { return cause_; }
+
 private:
+    std::int32_t damaged(std::string what);
+    std::int32_t read_at(std::uint64_t offset, std::span<char> buffer);
     std::int32_t find_member();
     std::int32_t fill_input();
-    std::int32_t check_end() const;
+    std::int32_t check_end();
 
     InputStream& archive_;
     ZipEntry entry_;
@@ -67,6 +78,7 @@ private:
     std::uint32_t crc32_ = 0;
     bool ended_ = false;
     std::int32_t error_ = 0;
+    std::string cause_;
 };
 
 }  // namespace quorvel

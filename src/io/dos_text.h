@@ -37,6 +37,7 @@ public:
             c = next_raw();
         if (c == end_of_text || c == end) {
             ended_ = true;
+            ended_by_ctrl_z_ = ended_by_ctrl_z_ || c == end_of_text;
             position_ = filled_;
             return end;
         }
@@ -54,6 +55,8 @@ public:
     void take(std::size_t count) { position_ += count; }
 
     bool ended() const { return ended_; }
+    // Whether next() met a Ctrl-Z as the end.
+    bool ended_by_ctrl_z() const { return ended_by_ctrl_z_; }
     // The number of the read error that ended the text, 0 if none did.
     std::int32_t error() const { return error_; }
 
@@ -73,6 +76,7 @@ private:
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool ended_ = false;
+    bool ended_by_ctrl_z_ = false;
     std::int32_t error_ = 0;
 };
 

@@ -48,16 +48,38 @@ ListReader::Result ListReader::next_slowly()
         const int c = text_.next();
         if (c == DosText::end) {
             ended_ = true;
-            return {length == 0 ? Outcome::End : Outcome::NoNewline, {}};
+            if (length == 0)
+                return {Outcome::End, {}};
+            return {Outcome::NoNewline, {},
+                    text_.ended_by_ctrl_z() ? Fault::CutByCtrlZ : Fault::NoLineEnd};
         }
         if (c == '\n')
             return {Outcome::Line, {line_.data(), length}};
         if (c == '\0')
-            return {Outcome::NoNewline, {}};
+            return {Outcome::NoNewline, {}, Fault::HoldsNul};
         line_[length++] = static_cast<char>(c);
         if (length == max_line_characters)
-            return {Outcome::NoNewline, {}};
+            return {Outcome::NoNewline, {}, Fault::TooLong};
     }
+}
+
+std::string ListReader::describe(Fault fault, std::uint64_t line_number)
+{
+    const std::string line = "line " + std::to_string(line_number);
+    switch (fault) {
+    case Fault::TooLong:
+        return line + " is longer than " + std::to_string(max_line_characters - 1) +
+               " characters";
+    case Fault::HoldsNul:
+        return line + " holds a NUL byte";
+    case Fault::NoLineEnd:
+        return line + " has no line end";
+    case Fault::CutByCtrlZ:
+        return line + " is cut off by a Ctrl-Z";
+    case Fault::None:
+        break;
+    }
+    return line + " is sound";
 }
 
 }  // namespace quorvel

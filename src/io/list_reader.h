@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "io/dos_text.h"
@@ -20,9 +21,12 @@ namespace quorvel {
 class ListReader {
 public:
     enum class Outcome { Line, NoNewline, End };
+    // Why a line is NoNewline.
+    enum class Fault { None, TooLong, HoldsNul, NoLineEnd, CutByCtrlZ };
     struct Result {
         Outcome outcome;
         std::string_view text;  // for Line: the line without its newline
+        Fault fault = Fault::None;
     };
 
     static constexpr std::size_t max_line_characters = 254;  // newline included
@@ -34,6 +38,9 @@ public:
 
     // The number of the read error that ended the file, 0 if none did.
     std::int32_t error() const { return text_.error(); }
+
+    // The fault in words, for the line with the given number.
+    static std::string describe(Fault fault, std::uint64_t line_number);
 
 private:
     Result next_slowly();

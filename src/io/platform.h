@@ -59,8 +59,20 @@ public:
 
 template <class Stream>
 struct Opened {
+    Opened() = default;
+    Opened(std::unique_ptr<Stream> opened, std::int32_t error_number, std::string why = {},
+           const InputStream* same = nullptr)
+        : stream(std::move(opened)), error(error_number), cause(std::move(why)), same_file(same)
+    {
+    }
+
     std::unique_ptr<Stream> stream;  // null when the open failed
     std::int32_t error = 0;
+    // Why the open failed, in words a keeper can act on ("not found", "the
+    // folder does not exist"); empty where the number says all there is.
+    std::string cause;
+    // A report refused because it is one of the lists: that list.
+    const InputStream* same_file = nullptr;
 };
 
 // Files are named as the command line gives them; on Windows that is UTF-8,
@@ -73,12 +85,13 @@ public:
     // with "?" for a character it cannot hold.
     virtual std::string shown_name(const std::string& path) const { return path; }
     virtual Opened<InputStream> open_list(const std::string& path) = 0;
-    // Creates or empties the report. It must never be a list that is open for
-    // reading (the new list, and the old list too while a nodediff is applied
-    // to it): that open fails with -1, as a sharing violation does, and leaves
-    // the list untouched.
+    // Creates or empties the report. It must never be one of the lists the
+    // run reads or has read, by any name or link: those are recognised by the
+    // identity their streams keep, closed or not. Such an open fails with -1,
+    // as a sharing violation does, names the list in same_file and leaves it
+    // untouched.
     virtual Opened<OutputStream> open_report(const std::string& path,
-                                             std::span<const InputStream* const> open_lists) = 0;
+                                             std::span<const InputStream* const> lists) = 0;
 };
 
 // The standard error stream, unbuffered so that each message shows at once.
@@ -111,5 +124,9 @@ enum class IoOperation { Open, Read, Write, Close };
 // The platform's error code (errno, or the Windows system error code) in the
 // tool's numbering.
 std::int32_t error_number(int native_error, IoOperation operation);
+
+// What a failed operation means to a keeper, from its number in the tool's
+// numbering alone; a failed open says more of its own (Opened::cause).
+std::string error_cause(std::int32_t number, IoOperation operation);
 
 }  // namespace quorvel

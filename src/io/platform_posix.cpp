@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "io/platform.h"
 
 // POSIX has no sharing modes. What the tool relies on of them is kept here:
-// - the report is never opened onto the new list: the new list is recognised
-//   by device and inode, under any name or link, before the report is opened
-//   for writing, and once more before anything is truncated;
+// - the report is never opened onto a list: each list is recognised by the
+//   device and inode it had when opened, under any name or link, before the
+//   report is opened for writing, and once more before anything is truncated;
 // - two runs never write one report at once, nor does one empty a list that
 //   another is reading: a report that is a regular file is locked exclusively
 //   before it is emptied, and lists that are regular files are read under a
@@ -97,6 +98,44 @@ std::int32_t lock(int descriptor, int operation)
     default:
         return error_number(errno, IoOperation::Open);
     }
+}
+
+constexpr std::string_view locked = "locked by another program";
+
+// Why an open failed. "Not found" is told from a folder that does not exist,
+// which a keeper mends otherwise: a report can only fail that way.
+std::string open_cause(int native_error, const std::string& path)
+{
+    switch (native_error) {
+    case ENOENT: {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return "not found";
+        return "the folder does not exist";
+    }
+    case ENOTDIR:
+        return "the folder does not exist";
+    case EACCES:
+    case EPERM:
+        return "access denied";
+    case EISDIR:
+        return "a folder, not a file";
+    case EROFS:
+        return "on a read-only file system";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    default:
+        return std::strerror(native_error);
+    }
+}
+
+template <class Stream>
+Opened<Stream> failed_open(int native_error, const std::string& path)
+{
+    return {nullptr, error_number(native_error, IoOperation::Open), open_cause(native_error, path)};
 }
 
 IoResult write_all(int descriptor, std::span<const char> bytes)
@@ -224,55 +263,57 @@ public:
     {
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0)
-            return {nullptr, error_number(errno, IoOperation::Open)};
+            return failed_open<InputStream>(errno, path);
         PosixFile file(descriptor);
         struct stat status {};
         if (::fstat(descriptor, &status) != 0)
-            return {nullptr, error_number(errno, IoOperation::Open)};
+            return failed_open<InputStream>(errno, path);
         // A directory opens for reading here but not where lists come from;
         // refuse it at the open, as access denied, rather than at the read.
         if (S_ISDIR(status.st_mode))
-            return {nullptr, error_number(EISDIR, IoOperation::Open)};
+            return failed_open<InputStream>(EISDIR, path);
         if (S_ISREG(status.st_mode)) {
             if (const std::int32_t error = lock(descriptor, LOCK_SH))
-                return {nullptr, error};
+                return {nullptr, error, error == -1 ? std::string(locked) : ""};
         }
         return {std::make_unique<PosixInput>(file.release(), status.st_dev, status.st_ino), 0};
     }
 
     Opened<OutputStream> open_report(const std::string& path,
-                                     std::span<const InputStream* const> open_lists) override
+                                     std::span<const InputStream* const> lists) override
     {
-        // An open list is recognised before the report is opened for writing,
-        // so that naming it ends the same way whether or not the user may
-        // write it.
-        const auto is_open_list = [&](const auto& file) {
-            return std::any_of(open_lists.begin(), open_lists.end(), [&](const InputStream* list) {
+        // A list is recognised before the report is opened for writing, so
+        // that naming it ends the same way whether or not the user may write
+        // it. stat follows a symbolic link to the list it names.
+        const auto list_that_is = [&](const auto& file) -> const InputStream* {
+            for (const InputStream* list : lists) {
                 const auto* posix_list = dynamic_cast<const PosixInput*>(list);
-                return posix_list != nullptr && posix_list->is_file(file);
-            });
+                if (posix_list != nullptr && posix_list->is_file(file))
+                    return list;
+            }
+            return nullptr;
         };
-        if (is_open_list(path))
-            return {nullptr, -1};
+        if (const InputStream* list = list_that_is(path))
+            return {nullptr, -1, "", list};
         // Opened without O_TRUNC, so that nothing is lost before the file is
-        // known to be neither the new list (which it may have become since
-        // the check above) nor a report that another run is writing.
+        // known to be neither a list (which it may have become since the
+        // check above) nor a report that another run is writing.
         const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (descriptor < 0)
-            return {nullptr, error_number(errno, IoOperation::Open)};
+            return failed_open<OutputStream>(errno, path);
         PosixFile file(descriptor);
         struct stat status {};
         if (::fstat(descriptor, &status) != 0)
-            return {nullptr, error_number(errno, IoOperation::Open)};
-        if (is_open_list(status))
-            return {nullptr, -1};
+            return failed_open<OutputStream>(errno, path);
+        if (const InputStream* list = list_that_is(status))
+            return {nullptr, -1, "", list};
         // Only a regular file is locked and emptied; a device such as
         // /dev/null is written as it is, by as many runs as like.
         if (S_ISREG(status.st_mode)) {
             if (const std::int32_t error = lock(descriptor, LOCK_EX))
-                return {nullptr, error};
+                return {nullptr, error, error == -1 ? std::string(locked) : ""};
             if (::ftruncate(descriptor, 0) != 0)
-                return {nullptr, error_number(errno, IoOperation::Open)};
+                return failed_open<OutputStream>(errno, path);
         }
         return {std::make_unique<PosixOutput>(file.release()), 0};
     }

@@ -9,10 +9,11 @@
 
 // Lists and report are opened sharing read access only: while the tool runs,
 // other programs may read them but not write them. So the report can never be
-// opened onto the new list, which is open for reading: that open fails with a
-// sharing violation before anything is truncated. The new list is also
-// recognised by its file identity before the report is opened for writing,
-// so that a new list the user may not write ends the same way.
+// opened onto a list still open for reading: that open fails with a sharing
+// violation before anything is truncated. Every list, open or read and
+// closed, is also recognised by its file identity before the report is
+// opened for writing, so that a list the user may not write, or the old list
+// closed after its pass, ends the same way.
 //
 // File names are handled in UTF-16 (the wide command line, CreateFileW), so
 // that a name the ANSI code page cannot hold still opens; the report and the
@@ -155,6 +156,43 @@ FileIdentity identity_of(const std::wstring& path)
     return identity;
 }
 
+// Why an open failed, from the system's error code.
+std::string open_cause(DWORD native_error, const std::wstring& path)
+{
+    switch (native_error) {
+    case ERROR_FILE_NOT_FOUND:
+        return "not found";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        return "the folder does not exist";
+    case ERROR_ACCESS_DENIED: {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return "a folder, not a file";
+        return "access denied";
+    }
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "locked by another program";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "the name is too long";
+    case ERROR_DISK_FULL:
+        return "the disk is full";
+    case ERROR_WRITE_PROTECT:
+        return "on a write-protected disk";
+    default:
+        return "Windows error " + std::to_string(native_error);
+    }
+}
+
+template <class Stream>
+Opened<Stream> failed_open(const std::wstring& path)
+{
+    const DWORD native_error = GetLastError();
+    return {nullptr, error_number(static_cast<int>(native_error), IoOperation::Open),
+            open_cause(native_error, path)};
+}
+
 IoResult write_all(HANDLE handle, std::span<const char> bytes)
 {
     std::size_t written = 0;
@@ -262,25 +300,26 @@ public:
 
     Opened<InputStream> open_list(const std::string& path) override
     {
-        const HANDLE handle = open_file(wide(path), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        const std::wstring name = wide(path);
+        const HANDLE handle = open_file(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
         if (handle == INVALID_HANDLE_VALUE)
-            return {nullptr, last_error(IoOperation::Open)};
+            return failed_open<InputStream>(name);
         return {std::make_unique<WindowsInput>(handle), 0};
     }
 
     Opened<OutputStream> open_report(const std::string& path,
-                                     std::span<const InputStream* const> open_lists) override
+                                     std::span<const InputStream* const> lists) override
     {
         const std::wstring name = wide(path);
         const FileIdentity report = identity_of(name);
-        for (const InputStream* list : open_lists) {
+        for (const InputStream* list : lists) {
             const auto* windows_list = dynamic_cast<const WindowsInput*>(list);
             if (windows_list != nullptr && windows_list->is_file(report))
-                return {nullptr, -1};
+                return {nullptr, -1, "", list};
         }
         const HANDLE handle = open_file(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
         if (handle == INVALID_HANDLE_VALUE)
-            return {nullptr, last_error(IoOperation::Open)};
+            return failed_open<OutputStream>(name);
         return {std::make_unique<WindowsOutput>(handle), 0};
     }
 };

@@ -17,7 +17,8 @@ namespace quorvel {
 // before it.
 class ReportFile {
 public:
-    ReportFile(std::unique_ptr<OutputStream> stream, ErrorIndicator& errors);
+    // name is the report's name as the messages show it.
+    ReportFile(std::unique_ptr<OutputStream> stream, std::string name, ErrorIndicator& errors);
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
     ~ReportFile();
@@ -31,7 +32,10 @@ public:
 private:
     void write_pending();
 
+    void note(std::int32_t error, IoOperation operation);
+
     std::unique_ptr<OutputStream> stream_;
+    std::string name_;
     ErrorIndicator& errors_;
     std::string pending_;
 };

@@ -8,11 +8,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compare/classification.h"
 #include "compare/reference_table.h"
 #include "compare/report.h"
 #include "distribution/edition.h"
+#include "distribution/list_crc.h"
 #include "io/error_indicator.h"
 #include "io/list_reader.h"
 #include "nodelist/entry_parser.h"
@@ -39,6 +42,11 @@ constexpr int reported_line_limit = 255;
 // A stop carries the exit status the run ends with.
 using Stop = std::optional<int>;
 
+// A list whose first line claims a CRC its text does not have: compared all
+// the same, as the list may have been edited by hand after its header was
+// made, but the run does not end in success.
+constexpr std::int32_t list_crc_mismatch = 23;
+
 class Run {
 public:
     Run(std::span<const std::string_view> arguments, FileSystem& files, Console& console)
@@ -47,6 +55,7 @@ public:
           report_name_(arguments[2]),
           old_shown_(shown_file_name(files.shown_name(old_name_))),
           new_shown_(shown_file_name(files.shown_name(new_name_))),
+          report_shown_(shown_file_name(files.shown_name(report_name_))),
           files_(files),
           console_(console)
     {
@@ -57,10 +66,13 @@ public:
     // Memory is the one thing besides the files a run can run out of. That
     // ends it like a failed operation, with the number for lack of memory;
     // unwinding has closed the files and kept the report written so far.
+    // The cause line is written in pieces: nothing here may allocate.
     int stop_for_lack_of_memory()
     {
-        errors_.note(5);
-        return *check_io();
+        console_.write("quorvel: ");
+        console_.write(*current_file_);
+        console_.write(": not enough memory\n");
+        return write_io_error(5);
     }
 
 private:
@@ -68,15 +80,22 @@ private:
     {
         if (errors_.number() == 0)
             return std::nullopt;
-        return stop_on_io_error();
+        write_cause(errors_.file(), errors_.cause());
+        return write_io_error(errors_.number());
     }
-    Stop stop_on_io_error();
+    int write_io_error(std::int32_t number);
+    void write_cause(std::string_view file, std::string_view cause);
+    Stop stop_on_fault(const EditionFault& fault, const std::string& file);
+    Stop stop_on_line_fault(const std::string& file, ListReader::Fault fault, std::uint64_t line);
     Stop old_pass();
     Stop open_new_edition();
+    Stop open_report(std::optional<ReportFile>& report);
     Stop new_pass(ReportFile& report);
     Stop lost_sweep(ReportFile& report);
+    int end_of_run();
     template <class EntryHandler>
-    Stop read_list(const std::string& name, Edition& edition, EntryHandler handle_entry);
+    Stop read_list(const std::string& name, Edition& edition, ListCrc& crc,
+                   EntryHandler handle_entry);
 
     const std::string old_name_;
     const std::string new_name_;
@@ -84,56 +103,93 @@ private:
     // The names as the report and the messages show them.
     const std::string old_shown_;
     const std::string new_shown_;
+    const std::string report_shown_;
+    const std::string* current_file_ = &old_shown_;
     FileSystem& files_;
     Console& console_;
     ErrorIndicator errors_;
     NodelistEntry entry_;
     ReferenceTable table_;
+    // The old edition is kept, closed, after its pass: its file must never
+    // become the report.
+    Edition old_edition_;
     Edition new_edition_;
+    ListCrc old_crc_;
+    ListCrc new_crc_;
     std::uint32_t old_entries_ = 0;
     std::uint32_t compared_entries_ = 0;
 };
 
-// Ends the run after a failed file operation. The exit status is the printed
+// "I/O-Fehler N occured -> program end." The exit status is the printed
 // number, unless writing the message failed as well. The message is built
 // without allocating, as it may be the answer to running out of memory.
-Stop Run::stop_on_io_error()
+int Run::write_io_error(std::int32_t number)
 {
     constexpr std::string_view before = "I/O-Fehler ";
     constexpr std::string_view after = " occured -> program end.\n";
     std::array<char, before.size() + 11 + after.size()> message{};  // 11: "-2147483648"
     char* end = std::copy(before.begin(), before.end(), message.data());
-    end = std::to_chars(end, message.data() + message.size(), errors_.number()).ptr;
+    end = std::to_chars(end, message.data() + message.size(), number).ptr;
     end = std::copy(after.begin(), after.end(), end);
     const std::int32_t console_error =
         console_.write({message.data(), static_cast<std::size_t>(end - message.data())});
-    return console_error != 0 ? console_error : errors_.number();
+    return console_error != 0 ? console_error : number;
 }
 
-// One pass over a list: every line is counted and checked, comments are
-// passed over and each other line goes to handle_entry. A line that breaks
-// the line rules in an edition made from a nodediff is named by its line in
-// the nodediff, where the keeper can find it.
+// The line before each message of a stop that says which file and why, so
+// that a batch log tells a missed week from a broken download.
+void Run::write_cause(std::string_view file, std::string_view cause)
+{
+    if (!cause.empty())
+        console_.write("quorvel: " + std::string(file) + ": " + std::string(cause) + "\n");
+}
+
+Stop Run::stop_on_line_fault(const std::string& file, ListReader::Fault fault, std::uint64_t line)
+{
+    write_cause(file, ListReader::describe(fault, line));
+    console_.write("Error: Line " + std::to_string(line) + " (" + file + ") exceeds " +
+                   std::to_string(reported_line_limit) + " characters!\nProgram terminates!\n");
+    return 1;
+}
+
+Stop Run::stop_on_fault(const EditionFault& fault, const std::string& file)
+{
+    if (fault.error == 0)
+        return check_io();  // an error of an earlier step, a close say, is still pending
+    if (fault.line != 0) {
+        write_cause(file, fault.cause);
+        console_.write("Error: Line " + std::to_string(fault.line) + " (" + file + ") exceeds " +
+                       std::to_string(reported_line_limit) +
+                       " characters!\nProgram terminates!\n");
+        return 1;
+    }
+    errors_.note(fault.error, file, fault.cause);
+    return check_io();
+}
+
+// One pass over a list: every line is counted and checked, taken into the
+// list's CRC, comments are passed over and each other line goes to
+// handle_entry.
 template <class EntryHandler>
-Stop Run::read_list(const std::string& name, Edition& edition, EntryHandler handle_entry)
+Stop Run::read_list(const std::string& name, Edition& edition, ListCrc& crc,
+                    EntryHandler handle_entry)
 {
     ListReader reader(edition.text());
     std::uint64_t line_number = 0;
     for (;;) {
         const ListReader::Result line = reader.next();
-        errors_.note(reader.error());
+        if (reader.error() != 0 && errors_.number() == 0) {
+            const EditionFault fault = edition.read_fault(reader.error());
+            errors_.note(fault.error, fault.in_old_list ? old_shown_ : name, fault.cause);
+        }
         if (line.outcome == ListReader::Outcome::End)
             break;
         ++line_number;
-        if (line.outcome == ListReader::Outcome::NoNewline) {
-            console_.write("Error: Line " + std::to_string(edition.line_to_name(line_number)) +
-                           " (" + name +
-                           ") exceeds " + std::to_string(reported_line_limit) +
-                           " characters!\nProgram terminates!\n");
-            return 1;
-        }
+        if (line.outcome == ListReader::Outcome::NoNewline)
+            return stop_on_line_fault(name, line.fault, edition.line_to_name(line_number));
         if (Stop stop = check_io())
             return stop;
+        crc.take(line.text);
         if (line.text.starts_with(';'))
             continue;
         if (Stop stop = handle_entry(line.text))
@@ -147,48 +203,41 @@ Stop Run::read_list(const std::string& name, Edition& edition, EntryHandler hand
 // closed. The new edition is readied next, checked whole where its form
 // allows, so that a faulty one ends the run before the report is created and
 // an earlier report stays untouched. Only then is the report created, never
-// onto a list still being read; the new pass classifies each entry against
-// the table and writes its line at once, and the lost sweep adds the old
-// entries no new one matched.
+// onto a list; the new pass classifies each entry against the table and
+// writes its line at once, and the lost sweep adds the old entries no new one
+// matched. Last, a list that does not match its own CRC is named.
 int Run::execute()
 {
     if (Stop stop = old_pass())
         return *stop;
     if (Stop stop = open_new_edition())
         return *stop;
-
-    Opened<OutputStream> report_stream =
-        files_.open_report(report_name_, new_edition_.open_files());
-    errors_.note(report_stream.error);
-    if (Stop stop = check_io())
+    std::optional<ReportFile> report;
+    if (Stop stop = open_report(report))
         return *stop;
-    ReportFile report(std::move(report_stream.stream), errors_);
-    report_header(report.text(), old_shown_, new_shown_);
+    report_header(report->text(), old_shown_, new_shown_);
 
-    if (Stop stop = new_pass(report))
+    if (Stop stop = new_pass(*report))
         return *stop;
-    if (Stop stop = lost_sweep(report))
+    if (Stop stop = lost_sweep(*report))
         return *stop;
 
-    report_footer(report.text());
-    report.close();
+    report_footer(report->text());
+    report->close();
     // A full disk may show only when the last of the report is written at
     // close; it must not end in success.
     if (Stop write_failed = check_io())
         return *write_failed;
-    console_.write(std::to_string(old_entries_) + " old entries with " +
-                   std::to_string(compared_entries_) + " entries compared\n");
-    return 0;
+    return end_of_run();
 }
 
 Stop Run::old_pass()
 {
-    Edition old_edition;
-    errors_.note(old_edition.open_old(files_, old_name_));
-    if (Stop stop = check_io())
+    current_file_ = &old_shown_;
+    if (Stop stop = stop_on_fault(old_edition_.open_old(files_, old_name_), old_shown_))
         return stop;
     AddressContext context;
-    const Stop stop = read_list(old_shown_, old_edition, [&](std::string_view line) {
+    const Stop stop = read_list(old_shown_, old_edition_, old_crc_, [&](std::string_view line) {
         ++old_entries_;
         if (!is_blank_line(line)) {
             parse_entry(line, context, entry_);
@@ -198,14 +247,41 @@ Stop Run::old_pass()
     });
     if (stop)
         return stop;
-    errors_.note(old_edition.close());
+    const std::int32_t closed = old_edition_.close();
+    errors_.note(closed, old_shown_, error_cause(closed, IoOperation::Close));
     return std::nullopt;
 }
 
 Stop Run::open_new_edition()
 {
-    errors_.note(new_edition_.open_new(files_, new_name_, old_name_));
-    return check_io();
+    current_file_ = &new_shown_;
+    const EditionFault fault = new_edition_.open_new(files_, new_name_, old_name_);
+    return stop_on_fault(fault, fault.in_old_list ? old_shown_ : new_shown_);
+}
+
+// The report is created or emptied only now, and never onto one of the
+// lists, by any name: that ends the run before anything is written.
+Stop Run::open_report(std::optional<ReportFile>& report)
+{
+    current_file_ = &report_shown_;
+    std::vector<const InputStream*> lists = old_edition_.files();
+    const std::vector<const InputStream*> new_files = new_edition_.files();
+    lists.insert(lists.end(), new_files.begin(), new_files.end());
+    Opened<OutputStream> opened = files_.open_report(report_name_, lists);
+    std::string cause = opened.cause;
+    if (opened.same_file != nullptr) {
+        const bool new_file = !new_files.empty() && opened.same_file == new_files.front();
+        cause = !new_file                           ? "the report would be the old list"
+                : new_edition_.made_from_nodediff() ? "the report would be the nodediff"
+                                                    : "the report would be the new list";
+    } else if (cause.empty()) {
+        cause = error_cause(opened.error, IoOperation::Open);
+    }
+    errors_.note(opened.error, report_shown_, std::move(cause));
+    if (Stop stop = check_io())
+        return stop;
+    report.emplace(std::move(opened.stream), report_shown_, errors_);
+    return std::nullopt;
 }
 
 // Every entry is classified and its line written at once. The new list
@@ -213,8 +289,9 @@ Stop Run::open_new_edition()
 // the same addresses in both.
 Stop Run::new_pass(ReportFile& report)
 {
+    current_file_ = &new_shown_;
     AddressContext context;
-    const Stop stop = read_list(new_shown_, new_edition_, [&](std::string_view line) {
+    const Stop stop = read_list(new_shown_, new_edition_, new_crc_, [&](std::string_view line) {
         ++compared_entries_;
         if (is_blank_line(line))
             return Stop{};
@@ -226,12 +303,14 @@ Stop Run::new_pass(ReportFile& report)
     });
     if (stop)
         return stop;
-    errors_.note(new_edition_.close());
+    const std::int32_t closed = new_edition_.close();
+    errors_.note(closed, new_shown_, error_cause(closed, IoOperation::Close));
     return std::nullopt;
 }
 
 Stop Run::lost_sweep(ReportFile& report)
 {
+    current_file_ = &report_shown_;
     Stop stop;
     table_.for_each_unmatched([&](const StoredEntry& old) {
         report_lost(report.text(), old);
@@ -240,6 +319,23 @@ Stop Run::lost_sweep(ReportFile& report)
         return !stop;
     });
     return stop;
+}
+
+// The summary, then each list that does not match the CRC its first line
+// claims: the report is whole, but the run is no success.
+int Run::end_of_run()
+{
+    console_.write(std::to_string(old_entries_) + " old entries with " +
+                   std::to_string(compared_entries_) + " entries compared\n");
+    bool mismatch = false;
+    for (const auto& [file, crc] : {std::pair{&old_shown_, &old_crc_}, {&new_shown_, &new_crc_}}) {
+        if (!crc->claimed() || crc->matches())
+            continue;
+        write_cause(*file, "the list's CRC is " + crc_text(crc->computed()) +
+                               ", its first line says " + crc->claimed_text());
+        mismatch = true;
+    }
+    return mismatch ? write_io_error(list_crc_mismatch) : 0;
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ TEST(Edition, GivesTheTextOfEachFormAndTheFilesItStillReads)
         files.add_list("OLD", old_list);
         files.add_list("NEW", c.new_file);
         Edition edition;
-        ASSERT_EQ(edition.open_new(files, "NEW", "OLD"), 0);
+        ASSERT_EQ(edition.open_new(files, "NEW", "OLD").error, 0);
         EXPECT_EQ(test::drain(edition.text()).text, c.text);
-        EXPECT_EQ(edition.open_files().size(), c.open_files);
+        EXPECT_EQ(edition.files().size(), c.open_files);
         EXPECT_EQ(edition.close(), 0);
     }
 }
@@ -49,24 +49,64 @@ TEST(Edition, RefusesANodediffAsTheOldListAndOneThatDoesNotFit)
     files.add_list("DIFF", nodediff);
     files.add_list("MISFIT", ";Another list\r\nC3\r\n");
     Edition as_old;
-    EXPECT_EQ(as_old.open_old(files, "DIFF"), 3);
+    const EditionFault refused = as_old.open_old(files, "DIFF");
+    EXPECT_EQ(refused.error, 3);
+    EXPECT_EQ(refused.cause, "a nodediff, not a list: it can only be the new list");
     Edition misfit;
-    EXPECT_EQ(misfit.open_new(files, "MISFIT", "OLD"), 3);
+    const EditionFault other_list = misfit.open_new(files, "MISFIT", "OLD");
+    EXPECT_EQ(other_list.error, 3);
+    EXPECT_EQ(other_list.cause, "a nodediff for another list: its first line is not the old list's");
+    EXPECT_FALSE(other_list.in_old_list);
     Edition missing_old;
-    EXPECT_EQ(missing_old.open_new(files, "DIFF", "GONE"), 1);
+    const EditionFault gone = missing_old.open_new(files, "DIFF", "GONE");
+    EXPECT_EQ(gone.error, 1);
+    EXPECT_TRUE(gone.in_old_list);
 }
 
-TEST(Edition, NamesALineFaultOfAnAddedLineByItsLineInTheNodediff)
+// A nodediff's edition and a packed list are read whole by the line rules
+// before the run goes on: a faulty line is named as the pass would name it,
+// in the nodediff by its line there.
+TEST(Edition, FindsALineFaultOfANewListThatIsCheckedWhole)
+{
+    const std::string long_line(254, 'x');
+    struct Case {
+        const char* what;
+        std::string new_file;
+        std::uint64_t line;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"an added line too long", ";A list\r\nC2\r\nA1\r\n" + long_line + "\r\nD1\r\n", 4,
+         "line 4 is longer than 253 characters"},
+        {"an added line holding a NUL",
+         ";A list\r\nC3\r\nA1\r\n,3" + std::string(1, '\0') + "x\r\n", 4, "line 4 holds a NUL byte"},
+        {"a packed list's line too long",
+         test::zip_archive({{"NODELIST.003", ";A\r\n,1\r\n" + long_line + "\r\n"}}), 3,
+         "line 3 is longer than 253 characters"},
+        {"a packed list's last line without its end",
+         test::gzip_member(";A\r\n,1,A,L,S,P,B,F"), 2, "line 2 has no line end"},
+        {"a packed list's line cut off by a Ctrl-Z", test::gzip_member(";A\r\n,1,A\x1a,L\r\n"), 2,
+         "line 2 is cut off by a Ctrl-Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeFiles files;
+        files.add_list("OLD", old_list);
+        files.add_list("NEW", c.new_file);
+        Edition edition;
+        const EditionFault fault = edition.open_new(files, "NEW", "OLD");
+        EXPECT_EQ(fault.error, 1);
+        EXPECT_EQ(fault.line, c.line);
+        EXPECT_EQ(fault.cause, c.cause);
+    }
+}
+
+TEST(Edition, NamesALineFaultOfAPlainListByItsOwnLine)
 {
     test::FakeFiles files;
     files.add_list("OLD", old_list);
-    files.add_list("DIFF", ";A list\r\nC2\r\nA1\r\n" + std::string(254, 'x') + "\r\nD1\r\n");
-    Edition edition;
-    ASSERT_EQ(edition.open_new(files, "DIFF", "OLD"), 0);
-    test::drain(edition.text());  // the pass has read past the faulty line
-    EXPECT_EQ(edition.line_to_name(3), 4u);
     Edition plain;
-    ASSERT_EQ(plain.open_new(files, "OLD", "OLD"), 0);
+    ASSERT_EQ(plain.open_new(files, "OLD", "OLD").error, 0);
     EXPECT_EQ(plain.line_to_name(3), 3u);
 }
 

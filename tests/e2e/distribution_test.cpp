@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -72,31 +73,40 @@ TEST(PackedAndDiffedLists, UnsoundOnesEndWithThreeAndLeaveAnEarlierReport)
         const char* what;
         std::map<std::string, std::string> files;
         std::vector<std::string> arguments;
+        std::string cause;  // the line naming the file and why
     } cases[] = {
         {"a damaged old archive, found before the new list is opened",
-         {{"OLD", packed_new.substr(0, packed_new.size() - 30)}}, {"OLD", "MISSING", "OUT"}},
+         {{"OLD", packed_new.substr(0, packed_new.size() - 30)}}, {"OLD", "MISSING", "OUT"},
+         "OLD: a damaged archive: its central directory's end is missing (cut off?)"},
         {"an old gzip stream cut inside a line", {{"OLD", cut_old}, {"NEW", new_list}},
-         {"OLD", "NEW", "OUT"}},
+         {"OLD", "NEW", "OUT"}, "OLD: a damaged gzip stream: cut off"},
         {"a new gzip stream cut short",
          {{"OLD", old_list}, {"NEW", test::gzip_member(new_list).substr(0, 40)}},
-         {"OLD", "NEW", "OUT"}},
+         {"OLD", "NEW", "OUT"}, "NEW: a damaged gzip stream: cut off"},
         {"a new archive with two lists",
          {{"OLD", old_list},
           {"NEW", test::zip_archive({{"NODELIST.003", new_list}, {"NODELIST.010", new_list}})}},
-         {"OLD", "NEW", "OUT"}},
+         {"OLD", "NEW", "OUT"}, "NEW: more than one list in it: NODELIST.003 and NODELIST.010"},
         {"a new archive whose member has another CRC-32",
          {{"OLD", old_list}, {"NEW", test::zip_archive({{"NODELIST.003", new_list, 8, 0, 7}})}},
-         {"OLD", "NEW", "OUT"}},
-        {"an old list that is a nodediff", {{"OLD", diff}, {"NEW", new_list}}, {"OLD", "NEW", "OUT"}},
+         {"OLD", "NEW", "OUT"},
+         "NEW: a damaged archive: the CRC-32 of NODELIST.003 is 2f2e9c03, the archive says 2f2e9c0a"},
+        {"an old list that is a nodediff", {{"OLD", diff}, {"NEW", new_list}}, {"OLD", "NEW", "OUT"},
+         "OLD: a nodediff, not a list: it can only be the new list"},
         {"a nodediff to another list",
-         {{"OLD", old_list}, {"NEW", ";A Other edition\r\nC5\r\n"}}, {"OLD", "NEW", "OUT"}},
+         {{"OLD", old_list}, {"NEW", ";A Other edition\r\nC5\r\n"}}, {"OLD", "NEW", "OUT"},
+         "NEW: a nodediff for another list: its first line is not the old list's"},
         {"a nodediff leaving old lines over", {{"OLD", old_list}, {"NEW", ";A Old edition\r\nC4\r\n"}},
-         {"OLD", "NEW", "OUT"}},
+         {"OLD", "NEW", "OUT"}, "NEW: the commands do not account for the old list: 1 of its lines left over"},
+        {"a nodediff running past the old list's end",
+         {{"OLD", old_list}, {"NEW", ";A Old edition\r\nC2\r\nD9\r\n"}}, {"OLD", "NEW", "OUT"},
+         "NEW: the command on line 3 runs past the old list's end"},
         {"a nodediff whose edition misses its CRC",
          {{"OLD", old_list}, {"NEW", ";A Old edition\r\nD1\r\nA1\r\n;A New : 1\r\nC4\r\n"}},
-         {"OLD", "NEW", "OUT"}},
+         {"OLD", "NEW", "OUT"}, "NEW: the edition's CRC is 07661, its header says 1"},
         {"an unsound nodediff also named as the report",
-         {{"OLD", old_list}, {"NEW", ";A Old edition\r\nC4\r\n"}}, {"OLD", "NEW", "NEW"}},
+         {{"OLD", old_list}, {"NEW", ";A Old edition\r\nC4\r\n"}}, {"OLD", "NEW", "NEW"},
+         "NEW: the commands do not account for the old list: 1 of its lines left over"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +117,7 @@ TEST(PackedAndDiffedLists, UnsoundOnesEndWithThreeAndLeaveAnEarlierReport)
             test::write_file(dir / "OUT", earlier_report);
         const test::ToolRun run = test::run_tool(dir.path(), c.arguments);
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.standard_error, banner + lists::io_error(3));
+        EXPECT_EQ(run.standard_error, banner + "quorvel: " + c.cause + "\n" + lists::io_error(3));
         for (const auto& [name, bytes] : c.files)
             EXPECT_EQ(test::read_file(dir / name), bytes) << name << " was changed";
         if (c.arguments[2] == "OUT") {
@@ -116,8 +126,8 @@ TEST(PackedAndDiffedLists, UnsoundOnesEndWithThreeAndLeaveAnEarlierReport)
     }
 }
 
-// While a nodediff is applied the old list is open for reading again, so the
-// report may no more be the old list than the new one, by any name.
+// The old list is never the report, by any name, whatever the new list is:
+// here, while a nodediff is applied to it.
 TEST(PackedAndDiffedLists, NeverWritesTheReportOntoTheOldListWhileADiffIsApplied)
 {
     const test::TempDir dir;
@@ -131,22 +141,60 @@ TEST(PackedAndDiffedLists, NeverWritesTheReportOntoTheOldListWhileADiffIsApplied
     for (const std::string& name : names) {
         const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", name});
         EXPECT_EQ(run.status, test::status_minus_one) << name;
-        EXPECT_EQ(run.standard_error, banner + lists::io_error(-1)) << name;
+        EXPECT_EQ(run.standard_error, banner + "quorvel: " + name +
+                                          ": the report would be the old list\n" +
+                                          lists::io_error(-1))
+            << name;
         EXPECT_EQ(test::read_file(dir / "OLD"), old_list) << name;
     }
 }
 
-TEST(PackedAndDiffedLists, NamesABrokenAddedLineByItsLineInTheNodediff)
+// A packed new list and a nodediff's edition are read whole by the line
+// rules before the report is created: a faulty line stops the run as in a
+// plain list, named in the nodediff by its line there, and an earlier report
+// is left as it was. A fault of the form wins over a faulty line.
+TEST(PackedAndDiffedLists, StopAtAFaultyLineBeforeTheReportIsCreated)
 {
-    const test::TempDir dir;
-    test::write_file(dir / "OLD", old_list);
+    const std::string long_line = ",3,N,L," + std::string(300, 'x') + "\r\n";
+    const std::string text = ";A New edition\r\n" + lists::new_list;  // no Ctrl-Z to end it
+    const auto new_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     // Line 9 of the nodediff is the second added node, 300 characters long.
-    test::write_file(dir / "NEW", ";A Old edition\r\nD1\r\nA1\r\n;A New edition\r\nC2\r\nD2\r\nA2\r\n"
-                                  ",1,N,L,Uno,P,B,F\r\n,3,N,L," + std::string(300, 'x') + "\r\n");
-    const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.standard_error,
-              banner + "Error: Line 9 (NEW) exceeds 255 characters!\nProgram terminates!\n");
+    const std::string faulty_diff =
+        ";A Old edition\r\nD1\r\nA1\r\n;A New edition\r\nC2\r\nD2\r\nA2\r\n,1,N,L,Uno,P,B,F\r\n" +
+        long_line;
+    const auto line_fault = [](int line, const std::string& why) {
+        return "quorvel: NEW: line " + std::to_string(line) + " " + why + "\nError: Line " +
+               std::to_string(line) + " (NEW) exceeds 255 characters!\nProgram terminates!\n";
+    };
+    const struct {
+        const char* what;
+        std::string new_file;
+        int status;
+        std::string standard_error;
+    } cases[] = {
+        {"an added line too long", faulty_diff, 1, line_fault(9, "is longer than 253 characters")},
+        {"a zipped list's line too long", test::zip_archive({{"NODELIST.003", text + long_line}}), 1,
+         line_fault(new_lines + 1, "is longer than 253 characters")},
+        {"a gzipped list's last line without its end", test::gzip_member(text + ",9,N,L,S"), 1,
+         line_fault(new_lines + 1, "has no line end")},
+        {"a zipped list's line holding a NUL",
+         test::zip_archive({{"NODELIST.003", text + std::string(",9\0,N\r\n", 7)}}), 1,
+         line_fault(new_lines + 1, "holds a NUL byte")},
+        {"a gzipped list's line cut by a Ctrl-Z, the stream cut off after it",
+         test::gzip_member(text + ",9,N\x1a,L\r\n").substr(0, 60), 3,
+         "quorvel: NEW: a damaged gzip stream: cut off\n" + lists::io_error(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        test::write_file(dir / "OLD", old_list);
+        test::write_file(dir / "NEW", c.new_file);
+        test::write_file(dir / "OUT", earlier_report);
+        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.standard_error, banner + c.standard_error);
+        EXPECT_EQ(test::read_file(dir / "OUT"), earlier_report);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,18 @@ std::string summary(int old_entries, int compared)
            " entries compared\n";
 }
 
-std::string too_long(int line)
+// The stop on a line of the new list that breaks the line rules, with the
+// line before it that says what is wrong with it.
+std::string line_fault(int line, const std::string& what)
 {
-    return "Error: Line " + std::to_string(line) + " (NEW) exceeds 255 characters!\nProgram terminates!\n";
+    return "quorvel: NEW: line " + std::to_string(line) + " " + what + "\nError: Line " +
+           std::to_string(line) + " (NEW) exceeds 255 characters!\nProgram terminates!\n";
+}
+
+// A list refused as no nodelist: nothing is written.
+std::string not_a_list(const std::string& list, const std::string& what)
+{
+    return "quorvel: " + list + ": not a nodelist: " + what + "\nI/O-Fehler 3 occured -> program end.\n";
 }
 
 void expect_reports(const std::vector<Case>& cases)
@@ -52,7 +62,10 @@ void expect_reports(const std::vector<Case>& cases)
             expected += line + "\r\n";
         if (c.status == 0)
             expected += footer;
-        EXPECT_EQ(test::read_file(dir / "OUT"), expected);
+        if (c.status == 3)
+            EXPECT_FALSE(std::filesystem::exists(dir / "OUT"));
+        else
+            EXPECT_EQ(test::read_file(dir / "OUT"), expected);
     }
 }
 
@@ -75,10 +88,11 @@ TEST(ListContent, OddContentGivesItsReport)
         {"bytes 0x80-0xFF are kept", base, base + ",7,N,L,J\xfcrgen_M\xfcller,P,B,F\r\n",
          {"2:2433/7      (under 2:2433/0): New node (J\xfcrgen M\xfcller)"}, summary(3, 4)},
         {"a NUL ends the line for the newline test", base, base + ",7,N,L,A\0B,P,B,F\r\n"s, {},
-         too_long(4), 1},
+         line_fault(4, "holds a NUL byte"), 1},
         {"a lone CR vanishes", base,
          "Zone,2,Z,L,ZS,P,B,F\r\nHost,2433,N,L,HS,P,B,F\r\n,1,N,L,O\rne,P,B,F\r\n", {}, summary(3, 3)},
-        {"Ctrl-Z inside a line", base, base + ",6,N,\x1aL,Six\r\n", {}, too_long(4), 1},
+        {"Ctrl-Z inside a line", base, base + ",6,N,\x1aL,Six\r\n", {},
+         line_fault(4, "is cut off by a Ctrl-Z"), 1},
         {"Ctrl-Z ends the list", base, base + "\x1a,6,N,L,Six\r\n", {}, summary(3, 3)},
         {"no Zone line: zone 0", "Host,2433,N,L,HS\r\n,1,N,L,One\r\n",
          "Host,2433,N,L,HS\r\n,2,N,L,Two\r\n",
@@ -86,15 +100,21 @@ TEST(ListContent, OddContentGivesItsReport)
           "0:2433/1      (under 0:2433/0): Lost node (was: One)"},
          summary(2, 2)},
         {"only comments", ";A one\r\n;S two\r\n", ";A\r\n", {}, summary(0, 0)},
-        {"an empty old list", "", base,
+        // A list of comments only is a list without entries; a file without
+        // any text is no list at all.
+        {"an old list of comments only", ";A\r\n;S\r\n", base,
          {"2:2/0         (under 2:2/0): New node (ZS)", "2:2433/0      (under 2:2433/0): New node (HS)",
           "2:2433/1      (under 2:2433/0): New node (One)"},
          summary(0, 3)},
-        {"an empty new list", base, "",
+        {"a new list of comments only", base, ";A\r\n",
          {"2:2/0         (under 2:2/0): Lost node (was: ZS)",
           "2:2433/0      (under 2:2433/0): Lost node (was: HS)",
           "2:2433/1      (under 2:2433/0): Lost node (was: One)"},
          summary(3, 0)},
+        {"an empty old list", "", base, {}, not_a_list("OLD", "empty"), 3},
+        {"an empty new list", base, "", {}, not_a_list("NEW", "empty"), 3},
+        {"a new list with nothing before its Ctrl-Z", base, "\x1a;A\r\n", {},
+         not_a_list("NEW", "empty (nothing before its Ctrl-Z)"), 3},
     };
     expect_reports(cases);
 }
@@ -146,7 +166,7 @@ TEST(ListContent, EachListIsReadFromAZeroContext)
           "3:5/0         (under 3:5/0): Lost node (was: HS)",
           "3:5/1         (under 3:5/0): Lost node (was: One)"},
          summary(3, 2)},
-        {"a node-0 line at the top is listed under nothing", "", ",0,N,L,Top\r\nHost,5,N,L,HS\r\n",
+        {"a node-0 line at the top is listed under nothing", ";A\r\n", ",0,N,L,Top\r\nHost,5,N,L,HS\r\n",
          {"0:0/0         (under ): New node (Top)", "0:5/0         (under 0:5/0): New node (HS)"},
          summary(0, 2)},
     });

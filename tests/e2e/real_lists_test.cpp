@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/archives.h"
+#include "support/crc16_reference.h"
 #include "support/temp_dir.h"
 #include "support/tool_runner.h"
 
@@ -58,7 +59,36 @@ std::string lower(std::string text)
 struct Reading {
     std::vector<Entry> entries;
     std::size_t entry_lines = 0;  // non-comment lines, blank ones included
+    // What the first line claims after its last colon, and the CRC-16 of
+    // the lines after it, each ended by CR LF; empty when it claims none.
+    std::string claimed_crc;
+    std::string computed_crc;
 };
+
+// The CRC check a list must pass, read apart from the tool: the lines after
+// the first, CRs dropped and each ended by CR LF again, up to a Ctrl-Z.
+void check_crc_independently(const std::string& text, Reading& reading)
+{
+    const std::size_t first_end = text.find('\n');
+    const std::string first = text.substr(0, first_end);
+    const std::size_t colon = first.rfind(':');
+    if (!first.starts_with(';') || colon == std::string::npos)
+        return;
+    std::string number = first.substr(colon + 1);
+    number.erase(0, number.find_first_not_of(' '));
+    number.erase(number.find_last_not_of(' ') + 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    std::string rest;
+    for (std::size_t start = first_end + 1; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        rest += text.substr(start, end - start) + "\r\n";
+        start = end + 1;
+    }
+    const std::string crc = std::to_string(test::crc16_bit_by_bit(rest));
+    reading.claimed_crc = number;
+    reading.computed_crc = std::string(5 - crc.size(), '0') + crc;
+}
 
 Reading read_independently(const fs::path& path)
 {
@@ -66,6 +96,7 @@ Reading read_independently(const fs::path& path)
     bytes = bytes.substr(0, bytes.find('\x1a'));
     std::erase(bytes, '\r');
     Reading reading;
+    check_crc_independently(bytes, reading);
     long zone = 0;
     long net = 0;
     std::size_t start = 0;
@@ -180,23 +211,38 @@ TEST(RealLists, EveryPairOfConsecutiveEditionsReportsExactlyWhatChanged)
             pairs.emplace_back(lists[i - 1], lists[i]);
     }
     const test::TempDir dir;
+    std::vector<std::string> failing_crc;
     for (const auto& [old_list, new_list] : pairs) {
         SCOPED_TRACE(old_list.filename().string() + " -> " + new_list.filename().string());
         const test::ToolRun run =
             test::run_tool(dir.path(), {old_list.string(), new_list.string(), "OUT"});
         const Reading old_reading = read_independently(old_list);
         const Reading new_reading = read_independently(new_list);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.standard_error, test::banner + std::to_string(old_reading.entry_lines) +
-                                          " old entries with " +
-                                          std::to_string(new_reading.entry_lines) +
-                                          " entries compared\n");
+        // A list that fails its own CRC is compared all the same; the run
+        // names it after the summary and ends with 23.
+        std::string crc_causes;
+        for (const auto& [list, reading] : {std::pair{&old_list, &old_reading}, {&new_list, &new_reading}}) {
+            if (reading->claimed_crc.empty() || std::stoul(reading->claimed_crc) == std::stoul(reading->computed_crc))
+                continue;
+            crc_causes += "quorvel: " + list->string() + ": the list's CRC is " +
+                          reading->computed_crc + ", its first line says " + reading->claimed_crc + "\n";
+            failing_crc.push_back(list->filename().string());
+        }
+        EXPECT_EQ(run.status, crc_causes.empty() ? 0 : 23);
+        EXPECT_EQ(run.standard_error,
+                  test::banner + std::to_string(old_reading.entry_lines) + " old entries with " +
+                      std::to_string(new_reading.entry_lines) + " entries compared\n" + crc_causes +
+                      (crc_causes.empty() ? "" : "I/O-Fehler 23 occured -> program end.\n"));
         const std::string report = test::read_file(dir / "OUT");
         ASSERT_TRUE(report.starts_with("\r\nComparing " + old_list.string() + " and " +
                                        new_list.string() + ":\r\n\r\n"));
         ASSERT_TRUE(report.ends_with("\r\n\r\n...produced by Quorvel v1.11 [Windows 95/NT]\r\n"));
         EXPECT_EQ(reported_changes(report), expected_changes(old_reading, new_reading));
     }
+    // The one published list edited by hand after its header was made, as
+    // the old and as the new list of a pair; every other list passes.
+    EXPECT_EQ(failing_crc, (std::vector<std::string>{"cfido-1998-093.NODELIST.093",
+                                                     "cfido-1998-093.NODELIST.093"}));
 }
 
 TEST(RealLists, WorldListsOf1996And1997AreHeldWhole)

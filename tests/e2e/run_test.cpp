@@ -48,9 +48,11 @@ TEST(EndToEnd, ArgumentsAndBrokenLinesEndWithTheirMessageAndStatus)
         {"an over-long comment line in the old list",
          {{"OLD", ";A\r\n;S " + std::string(300, 's') + "\r\n"}, {"NEW", small_new}},
          {"OLD", "NEW", "OUT"}, 1,
+         "quorvel: OLD: line 2 is longer than 253 characters\n"
          "Error: Line 2 (OLD) exceeds 255 characters!\nProgram terminates!\n", {"OUT"}},
         {"new list without a final newline", {{"OLD", small_old}, {"NEW", small_new + ",2"}},
          {"OLD", "NEW", "OUT"}, 1,
+         "quorvel: NEW: line 4 has no line end\n"
          "Error: Line 4 (NEW) exceeds 255 characters!\nProgram terminates!\n", {}},
     };
     for (const Case& c : cases) {

@@ -37,6 +37,12 @@ std::size_t after_lines(const std::string& list, int lines)
     GTEST_SKIP() << "the program is linked fully static, so LD_PRELOAD cannot reach its "    \
                     "system calls; the same code is tested on the other targets"
 
+// The stop on a fault of one file: the line naming it, then the message.
+std::string failed(const std::string& file, const std::string& cause, int number)
+{
+    return "quorvel: " + file + ": " + cause + "\n" + io_error(number);
+}
+
 struct Case {
     const char* what;
     std::string fault;  // QUORVEL_FAULT
@@ -77,12 +83,13 @@ TEST(SystemCallFaults, EachFaultEndsAsItMust)
     const std::string read_fails_in_new = "NEW:read-eio:" + std::to_string(after_lines(new_list, 3));
     const std::vector<Case> cases = {
         {"a read of the old list fails part-way", read_fails_in_old, test::status_minus_one,
-         io_error(-1), "<none>"},
+         failed("OLD", "a read fault", -1), "<none>"},
         // The pass ends at the failed read; the lines so far are kept, and
         // no lost line is written.
         {"a read of the new list fails part-way", read_fails_in_new, test::status_minus_one,
-         io_error(-1), header + changed},
+         failed("NEW", "a read fault", -1), header + changed},
         {"a read fails inside a line: the line has no newline", "NEW:read-eio:30", 1,
+         "quorvel: NEW: line 2 has no line end\n"
          "Error: Line 2 (NEW) exceeds 255 characters!\nProgram terminates!\n", header},
         {"reads of the old list interrupted", "OLD:eintr", 0, summary, report},
         {"reads of the new list interrupted", "NEW:eintr", 0, summary, report},
@@ -90,15 +97,16 @@ TEST(SystemCallFaults, EachFaultEndsAsItMust)
         {"writes of standard error interrupted", "stderr:eintr", 0, summary, report},
         {"short writes of the report", "OUT:short-write:7", 0, summary, report},
         {"short writes of standard error", "stderr:short-write:5", 0, summary, report},
-        {"a write of the report that takes nothing", "OUT:write-zero", 12, io_error(12), ""},
-        {"a failing close of the report", "OUT:close-eio", test::status_minus_one, io_error(-1),
-         report},
-        {"a failing close of the old list", "OLD:close-eio", test::status_minus_one, io_error(-1),
-         "<none>"},
+        {"a write of the report that takes nothing", "OUT:write-zero", 12,
+         failed("OUT", "the disk is full, or the report has reached the file-size limit", 12), ""},
+        {"a failing close of the report", "OUT:close-eio", test::status_minus_one,
+         failed("OUT", "cannot be closed (a system error)", -1), report},
+        {"a failing close of the old list", "OLD:close-eio", test::status_minus_one,
+         failed("OLD", "cannot be closed (a system error)", -1), "<none>"},
         // The report's name comes to lead to the new list after the tool has
         // looked at it: the open itself is checked again.
         {"the report becomes the new list just before its open", "OUT:become:NEW",
-         test::status_minus_one, io_error(-1), "<new list>"},
+         test::status_minus_one, failed("OUT", "the report would be the new list", -1), "<new list>"},
     };
     for (const Case& c : cases)
         expect_outcome(c, old_list, new_list);
@@ -121,23 +129,23 @@ TEST(SystemCallFaults, PackedListsAndNodediffsEndAsPlainOnesDo)
     } cases[] = {
         {gzipped_old, zipped_new,
          {"a read of a gzipped old list fails", "OLD:read-eio:20", test::status_minus_one,
-          io_error(-1), "<none>"}},
+          failed("OLD", "a read fault", -1), "<none>"}},
         {gzipped_old, zipped_new,
          {"a read of a zipped new list fails", "NEW:read-eio:40", test::status_minus_one,
-          io_error(-1), "<none>"}},
+          failed("NEW", "a read fault", -1), "<none>"}},
         {gzipped_old, zipped_new, {"reads of packed lists interrupted", "OLD:eintr", 0, summary, report}},
         {gzipped_old, zipped_new,
          {"reads of a zipped new list interrupted", "NEW:eintr", 0, summary, report}},
         {header_old, diff,
-         {"a read of a nodediff fails", "NEW:read-eio:30", test::status_minus_one, io_error(-1),
-          "<none>"}},
+         {"a read of a nodediff fails", "NEW:read-eio:30", test::status_minus_one,
+          failed("NEW", "a read fault", -1), "<none>"}},
         {header_old, diff, {"reads of a nodediff interrupted", "NEW:eintr", 0, summary, report}},
         // Opened again for the nodediff, the old list is read whole for the
         // check, then again for the comparison, where the read fails.
         {header_old, diff,
          {"a read of the old list fails while the nodediff is applied",
           "OLD:read-eio:" + std::to_string(header_old.size() + 10), test::status_minus_one,
-          io_error(-1), header}},
+          failed("OLD", "a read fault", -1), header}},
     };
     for (const auto& [old_file, new_file, c] : cases)
         expect_outcome(c, old_file, new_file);

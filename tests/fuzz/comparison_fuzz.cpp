@@ -1,7 +1,9 @@
-// A whole run on two arbitrary lists held in memory. When it completes, the
+// A whole run on two arbitrary lists held in memory. A list that is no list
+// at all must be refused, the old one first. When the run completes, the
 // report must be well formed and hold exactly the lines that a plain linear
 // search over the old entries gives: one line for each new entry that is not
-// unchanged, then one for each old entry left unmatched.
+// unchanged, then one for each old entry left unmatched; and it must end in
+// 23 exactly when a list does not match the CRC its first line claims.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "nodelist/entry_parser.h"
 #include "io/list_reader.h"
 #include "run/run_sequence.h"
+#include "support/crc16_reference.h"
 #include "support/fake_files.h"
 #include "support/memory_streams.h"
 
@@ -49,6 +52,66 @@ std::string without_mark(const std::string& bytes)
 bool is_plain_list(const std::string& bytes)
 {
     return form_of(bytes) == ListForm::Plain && !is_nodediff(without_mark(bytes));
+}
+
+// The text of a list split into lines by the DOS rules, plainly: a CR takes
+// the byte after it, Ctrl-Z ends the text. The last element is what follows
+// the last line feed.
+std::vector<std::string> dos_lines(const std::string& bytes)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r' && ++i == bytes.size())
+            break;
+        c = bytes[i];
+        if (c == '\x1a')
+            break;
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+// No text at all, or a first line that is neither comment nor blank and does
+// not begin with letters and a comma.
+bool is_no_list(const std::string& bytes)
+{
+    const std::vector<std::string> lines = dos_lines(without_mark(bytes));
+    if (lines.size() == 1 && lines[0].empty())
+        return true;
+    for (const std::string& line : lines) {
+        if (line.starts_with(';') || line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        std::size_t letters = 0;
+        while (letters < line.size() && ((line[letters] >= 'A' && line[letters] <= 'Z') ||
+                                         (line[letters] >= 'a' && line[letters] <= 'z')))
+            ++letters;
+        return letters == line.size() || line[letters] != ',';
+    }
+    return false;
+}
+
+// Whether the first line claims a CRC the lines after it do not have.
+bool fails_its_crc(const std::string& bytes)
+{
+    const std::vector<std::string> lines = dos_lines(without_mark(bytes));
+    const std::string& first = lines[0];
+    const std::size_t colon = first.rfind(':');
+    if (!first.starts_with(';') || colon == std::string::npos)
+        return false;
+    std::string number = first.substr(colon + 1);
+    number.erase(0, number.find_first_not_of(' '));
+    number.erase(number.find_last_not_of(' ') + 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    std::string rest;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+        rest += lines[i] + "\r\n";
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+    return number != std::to_string(test::crc16_bit_by_bit(rest));
 }
 
 // The entries of a list, each list read from a zero context.
@@ -174,13 +237,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> arguments = {"OLD", "NEW", "OUT"};
     const int status = run_quorvel(arguments, files, console);
     if (!is_plain_list(old_bytes) || !is_plain_list(new_bytes)) {
-        require(status == 0 || status == 1 || status == 3);
+        require(status == 0 || status == 1 || status == 3 || status == 23);
         return 0;
     }
-    if (status != 0) {
-        require(status == 1 && console.written.find("exceeds 255 characters!") != std::string::npos);
+    if (is_no_list(old_bytes)) {
+        require(status == 3 && console.written.find("quorvel: OLD: not a nodelist") != std::string::npos);
         return 0;
     }
+    if (status == 1) {
+        require(console.written.find("exceeds 255 characters!") != std::string::npos);
+        return 0;
+    }
+    if (is_no_list(new_bytes)) {
+        require(status == 3 && console.written.find("quorvel: NEW: not a nodelist") != std::string::npos);
+        require(files.reports.count("OUT") == 0);
+        return 0;
+    }
+    require(status == (fails_its_crc(old_bytes) || fails_its_crc(new_bytes) ? 23 : 0));
     const std::string& report = files.reports["OUT"];
     require(report == expected_report(old_bytes, new_bytes));
 

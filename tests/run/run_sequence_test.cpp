@@ -85,7 +85,8 @@ TEST(RunSequence, StopsAtAMissingOldListBeforeOpeningAnythingElse)
     files.add_list("NEW", new_list);
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler 1 occured -> program end.\n");
+    EXPECT_EQ(outcome.console,
+              banner + "quorvel: OLD: not found\nI/O-Fehler 1 occured -> program end.\n");
     EXPECT_EQ(files.log, std::vector<std::string>{"open OLD"});
 }
 
@@ -95,7 +96,8 @@ TEST(RunSequence, StopsAtAMissingNewListBeforeCreatingTheReport)
     files.add_list("OLD", old_list);
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler 1 occured -> program end.\n");
+    EXPECT_EQ(outcome.console,
+              banner + "quorvel: NEW: not found\nI/O-Fehler 1 occured -> program end.\n");
     EXPECT_EQ(files.log, (std::vector<std::string>{"open OLD", "close OLD", "open NEW"}));
 }
 
@@ -107,7 +109,8 @@ TEST(RunSequence, StopsWhenTheReportCannotBeCreated)
     files.report_open_error = -1;
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, -1);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler -1 occured -> program end.\n");
+    EXPECT_EQ(outcome.console, banner + "quorvel: OUT: cannot be opened (a system error)\n"
+                                        "I/O-Fehler -1 occured -> program end.\n");
     EXPECT_EQ(files.log,
               (std::vector<std::string>{"open OLD", "close OLD", "open NEW", "create OUT", "close NEW"}));
 }
@@ -119,7 +122,8 @@ TEST(RunSequence, StopsAtAReadErrorInTheOldListBeforeTheReportIsCreated)
     files.add_list("NEW", new_list);
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 6);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler 6 occured -> program end.\n");
+    EXPECT_EQ(outcome.console,
+              banner + "quorvel: OLD: access denied\nI/O-Fehler 6 occured -> program end.\n");
     EXPECT_EQ(files.log, (std::vector<std::string>{"open OLD", "close OLD"}));
 }
 
@@ -132,7 +136,8 @@ TEST(RunSequence, StopsAtAReadErrorInTheNewListBeforeTheLostSweep)
     files.add_list("NEW", new_list, {after_second_line, -1});
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, -1);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler -1 occured -> program end.\n");
+    EXPECT_EQ(outcome.console,
+              banner + "quorvel: NEW: a read fault\nI/O-Fehler -1 occured -> program end.\n");
     EXPECT_EQ(files.log, (std::vector<std::string>{"open OLD", "close OLD", "open NEW",
                                                    "create OUT", "close OUT", "close NEW"}));
     // Two old entries went unmatched, but no lost line was written.
@@ -146,7 +151,8 @@ TEST(RunSequence, StopsWithFiveWhenMemoryRunsOut)
     files.add_list("NEW", new_list, {std::string::npos, 0, true});
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler 5 occured -> program end.\n");
+    EXPECT_EQ(outcome.console,
+              banner + "quorvel: NEW: not enough memory\nI/O-Fehler 5 occured -> program end.\n");
     // The new list's first bytes, which tell its form, are read before the
     // report is created, so the report is never touched.
     EXPECT_EQ(files.log, (std::vector<std::string>{"open OLD", "close OLD", "open NEW", "close NEW"}));
@@ -161,7 +167,9 @@ TEST(RunSequence, NeverEndsInSuccessAfterAFailedWrite)
     files.report_write_error = 12;
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 12);
-    EXPECT_EQ(outcome.console, banner + "I/O-Fehler 12 occured -> program end.\n");
+    EXPECT_EQ(outcome.console,
+              banner + "quorvel: OUT: the disk is full, or the report has reached the file-size "
+                       "limit\nI/O-Fehler 12 occured -> program end.\n");
 }
 
 TEST(RunSequence, KeepsTheLinesWrittenBeforeAStop)
@@ -179,15 +187,19 @@ TEST(RunSequence, StopsAtALineWithoutItsNewlineCountingCommentLines)
 {
     const std::string message =
         "Error: Line 4 (NEW) exceeds 255 characters!\nProgram terminates!\n";
-    for (const std::string& bad_line : {std::string(254, 'x') + "\r\n", ";" + std::string(260, 'c') + "\n",
-                                        std::string("last line")}) {
+    const std::pair<std::string, std::string> bad_lines[] = {
+        {std::string(254, 'x') + "\r\n", "is longer than 253 characters"},
+        {";" + std::string(260, 'c') + "\n", "is longer than 253 characters"},
+        {"last line", "has no line end"},
+    };
+    for (const auto& [bad_line, cause] : bad_lines) {
         test::FakeFiles files;
         files.add_list("OLD", old_list);
         const std::string rest = bad_line.ends_with('\n') ? ",2,N,L,S,P,B,F\r\n" : "";
         files.add_list("NEW", ";A\r\n;S\r\n,1,N,L,S,P,B,F\r\n" + bad_line + rest);
         const Outcome outcome = run(files);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.console, banner + message);
+        EXPECT_EQ(outcome.console, banner + "quorvel: NEW: line 4 " + cause + "\n" + message);
     }
 }
 
@@ -199,7 +211,8 @@ TEST(RunSequence, ReportsTheOverLongLineBeforeAPendingReadError)
     const Outcome outcome = run(files);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.console,
-              banner + "Error: Line 2 (OLD) exceeds 255 characters!\nProgram terminates!\n");
+              banner + "quorvel: OLD: line 2 has no line end\n"
+                       "Error: Line 2 (OLD) exceeds 255 characters!\nProgram terminates!\n");
 }
 
 // Names come from whoever sent the files: an escape sequence or a CR in one
@@ -214,7 +227,8 @@ TEST(RunSequence, ShowsControlBytesOfFileNamesAsQuestionMarks)
     files.add_list(new_name, new_list + ",2,N,L,S,P,B,F");
     const Outcome outcome = run(files, {old_name, new_name, "OUT"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.console, banner + "Error: Line 5 (NEW?LIST\n2) exceeds 255 characters!\n"
+    EXPECT_EQ(outcome.console, banner + "quorvel: NEW?LIST\n2: line 5 has no line end\n"
+                                        "Error: Line 5 (NEW?LIST\n2) exceeds 255 characters!\n"
                                         "Program terminates!\n");
     EXPECT_EQ(files.reports["OUT"], "\r\nComparing OLD?[2J\tLIST and NEW?LIST\r\n2:\r\n\r\n");
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The CRC a list's first line claims for the rest of it. A FidoNet list and
+// the edition a nodediff makes name it after the last colon of their header
+// comment: ";A FidoNet Nodelist for Friday, January 3, 1997 -- Day number
+// 003 : 02616".
+struct ClaimedCrc {
+    std::string text;  // the number as written, without the spaces around it
+    // Nothing when the number is past 65535: no CRC-16 matches it, and it is
+    // never wrapped into a small one.
+    std::optional<std::uint16_t> value;
+
+    bool matches(std::uint16_t crc) const { return value && *value == crc; }
+};
+
+// The CRC a first line claims: a comment whose text after its last colon is
+// a decimal number, spaces allowed around it. Nothing when it claims none.
+std::optional<ClaimedCrc> claimed_crc(std::string_view first_line);
+
+// A CRC as lists write it: five decimal digits.
+std::string crc_text(std::uint16_t crc);
+
+// Checks a list against the CRC its first line claims, line by line as the
+// list reader hands them on: the CRC-16 of every line after the first, each
+// ended by CR LF as distributed, whatever line ends the file has.
+class ListCrc {
+public:
+    void take(std::string_view line);
+
+    // Whether the first line claimed a CRC, and the lines taken matched it.
+    bool claimed() const { return claimed_.has_value(); }
+    bool matches() const { return claimed_ && claimed_->matches(crc_); }
+    const std::string& claimed_text() const { return claimed_->text; }
+    std::uint16_t computed() const { return crc_; }
+
+private:
+    bool first_ = true;
+    std::optional<ClaimedCrc> claimed_;
+    std::uint16_t crc_ = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,137 @@
+#include "distribution/list_shape.h"
+
+#include <algorithm>
+#include <array>
+
+#include "io/dos_text.h"
+#include "io/span_source.h"
+#include "nodelist/ascii.h"
+
+namespace quorvel {
+
+namespace {
+
+bool starts_with(std::span<const char> bytes, std::string_view prefix, std::size_t at = 0)
+{
+    return bytes.size() >= at + prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool starts_like_html(std::span<const char> bytes)
+{
+    std::string start;
+    for (const char c : bytes.first(std::min<std::size_t>(bytes.size(), 64))) {
+        if (start.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+            continue;
+        start += fold_ascii(c);
+    }
+    return start.starts_with("<!doctype html") || start.starts_with("<html") ||
+           start.starts_with("<head") || start.starts_with("<body");
+}
+
+enum class LineKind { Comment, Blank, Entry, Other };
+
+// Judged from as many of its first bytes as it takes.
+LineKind kind_of(std::string_view start)
+{
+    if (start.starts_with(';'))
+        return LineKind::Comment;
+    if (std::all_of(start.begin(), start.end(), [](char c) { return c == ' ' || c == '\t'; }))
+        return LineKind::Blank;
+    const auto letters_end = std::find_if_not(start.begin(), start.end(), is_letter);
+    if (letters_end != start.end() && *letters_end == ',')
+        return LineKind::Entry;
+    return LineKind::Other;
+}
+
+}  // namespace
+
+std::string_view known_format(std::span<const char> bytes)
+{
+    if (bytes.size() >= 2 && bytes[0] == '\x1a' && bytes[1] >= 1 && bytes[1] <= 9)
+        return "an ARC archive";
+    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06"))
+        return "a ZIP archive";
+    if (starts_with(bytes, "\x1f\x8b"))
+        return "a gzip stream";
+    if (starts_with(bytes, "7z\xbc\xaf\x27\x1c"))
+        return "a 7z archive";
+    if (starts_with(bytes, "Rar!\x1a\x07"))
+        return "a RAR archive";
+    if (starts_with(bytes, "\x60\xea"))
+        return "an ARJ archive";
+    if (bytes.size() >= 7 && bytes[2] == '-' && bytes[3] == 'l' &&
+        (bytes[4] == 'h' || bytes[4] == 'z') && bytes[6] == '-')
+        return "an LZH archive";
+    if (starts_with(bytes, "BZh") && bytes.size() >= 4 && bytes[3] >= '1' && bytes[3] <= '9')
+        return "a bzip2 stream";
+    if (starts_with(bytes, std::string_view("\xfd" "7zXZ\0", 6)))
+        return "an xz stream";
+    if (starts_with(bytes, "\x28\xb5\x2f\xfd"))
+        return "a zstd stream";
+    if (starts_with(bytes, "ustar", 257))
+        return "a tar archive";
+    if (starts_with(bytes, "%PDF-"))
+        return "a PDF document";
+    if (starts_like_html(bytes))
+        return "an HTML page";
+    return {};
+}
+
+std::optional<std::string> not_a_list(std::span<const char> start_of_text, bool whole_text,
+                                      std::string_view packed_in)
+{
+    const auto refused = [&](std::string what) {
+        const std::string_view format = known_format(start_of_text);
+        if (!format.empty()) {
+            what = std::string(format);
+            if (!packed_in.empty())
+                what += " inside " + std::string(packed_in);
+        }
+        return "not a nodelist: " + what;
+    };
+
+    SpanSource source(start_of_text);
+    DosText text(source);
+    // Enough of a line to judge it: a keyword and its comma.
+    constexpr std::size_t judged = 32;
+    std::string line;
+    std::uint64_t line_number = 1;
+    bool any_text = false;
+    for (int c = text.next();; c = text.next()) {
+        any_text = any_text || c != DosText::end;
+        if (c != DosText::end && c != '\n') {
+            if (line.size() < judged)
+                line += static_cast<char>(c);
+            continue;
+        }
+        // A last line cut off by the end of what is seen is judged only when
+        // it is the end of the text, or shows enough.
+        const bool line_whole = c == '\n' || whole_text || line.size() == judged;
+        if (line_whole || !line.empty()) {
+            switch (kind_of(line)) {
+            case LineKind::Entry:
+                return std::nullopt;
+            case LineKind::Other:
+                if (line_whole)
+                    return refused("line " + std::to_string(line_number) +
+                                   " does not begin like an entry");
+                return std::nullopt;
+            case LineKind::Comment:
+            case LineKind::Blank:
+                break;
+            }
+        }
+        if (c == DosText::end)
+            break;
+        line.clear();
+        ++line_number;
+    }
+    if (!any_text && whole_text)
+        return refused(text.ended_by_ctrl_z() ? "empty (nothing before its Ctrl-Z)" : "empty");
+    return std::nullopt;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <algorithm>
+#include <span>
+
+#include "io/platform.h"
+
+namespace quorvel {
+
+// Bytes already in memory, read as a source: the first bytes of a text that
+// were looked at, read by the same rules as the text itself.
+class SpanSource final : public ByteSource {
+public:
+    explicit SpanSource(std::span<const char> bytes) : bytes_(bytes) {}
+
+    IoResult read(std::span<char> buffer) override
+    {
+        const std::size_t count = std::min(buffer.size(), bytes_.size());
+        std::copy_n(bytes_.data(), count, buffer.data());
+        bytes_ = bytes_.subspan(count);
+        return {count, 0};
+    }
+
+private:
+    std::span<const char> bytes_;
+};
+
+}  // namespace quorvel
