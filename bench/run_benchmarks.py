@@ -99,7 +99,8 @@ def main():
     pairs = {}
     for size in sizes:
         old, new, changes = (work / f"{kind}-{size}" for kind in ("old", "new", "changes"))
-        if not old.exists():
+        # Made again whenever the generator is newer than the pair it made.
+        if not old.exists() or old.stat().st_mtime < generate.stat().st_mtime:
             subprocess.run([str(generate), "1", str(size), old, new, changes], check=True)
         pairs[f"{size} entries"] = (old, new)
     if all(path.exists() for path in WORLD):

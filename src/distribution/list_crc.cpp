@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "distribution/crc16.h"
 #include "nodelist/ascii.h"
 
 namespace quorvel {
@@ -34,16 +33,6 @@ std::string crc_text(std::uint16_t crc)
 {
     std::string text = std::to_string(crc);
     return std::string(5 - text.size(), '0') + text;
-}
-
-void ListCrc::take(std::string_view line)
-{
-    if (first_) {
-        first_ = false;
-        claimed_ = claimed_crc(line);
-    } else if (claimed_) {
-        crc_ = crc16_update(crc16_update(crc_, line), "\r\n");
-    }
 }
 
 }  // namespace quorvel

@@ -27,23 +27,5 @@ std::optional<ClaimedCrc> claimed_crc(std::string_view first_line);
 // A CRC as lists write it: five decimal digits.
 std::string crc_text(std::uint16_t crc);
 
-// Checks a list against the CRC its first line claims, line by line as the
-// list reader hands them on: the CRC-16 of every line after the first, each
-// ended by CR LF as distributed, whatever line ends the file has.
-class ListCrc {
-public:
-    void take(std::string_view line);
-
-    // Whether the first line claimed a CRC, and the lines taken matched it.
-    bool claimed() const { return claimed_.has_value(); }
-    bool matches() const { return claimed_ && claimed_->matches(crc_); }
-    const std::string& claimed_text() const { return claimed_->text; }
-    std::uint16_t computed() const { return crc_; }
-
-private:
-    bool first_ = true;
-    std::optional<ClaimedCrc> claimed_;
-    std::uint16_t crc_ = 0;
-};
 
 }  // namespace quorvel

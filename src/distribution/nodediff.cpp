@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "distribution/crc16.h"
+#include "io/crc16.h"
 #include "distribution/format_invalid.h"
 #include "distribution/list_crc.h"
 #include "io/span_source.h"

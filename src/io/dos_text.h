@@ -53,6 +53,8 @@ public:
         return {buffer_.data() + position_, filled_ - position_};
     }
     void take(std::size_t count) { position_ += count; }
+    // The bytes read ahead and not yet taken, without reading more.
+    std::span<const char> left() const { return {buffer_.data() + position_, filled_ - position_}; }
 
     bool ended() const { return ended_; }
     // Whether next() met a Ctrl-Z as the end.

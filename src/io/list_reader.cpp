@@ -2,16 +2,48 @@
 
 #include <algorithm>
 
+#include "io/crc16.h"
 #include "nodelist/byte_masks.h"
 
 namespace quorvel {
 
 ListReader::ListReader(ByteSource& source) : text_(source) {}
 
+void ListReader::start_crc()
+{
+    crc_on_ = true;
+    crc_ = 0;
+    crc_run_ = nullptr;
+}
+
+std::uint16_t ListReader::crc()
+{
+    take_run_into_crc();
+    return crc_;
+}
+
+// The run ends where reading stands now.
+void ListReader::take_run_into_crc()
+{
+    if (crc_run_ == nullptr)
+        return;
+    const char* end = text_.left().data();
+    crc_ = crc16_update(crc_, {crc_run_, static_cast<std::size_t>(end - crc_run_)});
+    crc_run_ = nullptr;
+}
+
+void ListReader::take_line_into_crc(std::string_view line)
+{
+    crc_ = crc16_update(crc16_update(crc_, line), "\r\n");
+}
+
 ListReader::Result ListReader::next()
 {
     if (ended_)
         return {Outcome::End, {}};
+    // A refill overwrites the buffer the run lies in.
+    if (text_.left().empty())
+        take_run_into_crc();
     const std::span<const char> buffered = text_.buffered();
     if (buffered.empty()) {
         ended_ = true;
@@ -29,6 +61,14 @@ ListReader::Result ListReader::next()
             const auto length = static_cast<std::size_t>(p - start);
             if (length >= max_line_characters)
                 break;
+            if (crc_on_) {
+                if (crlf && crc_run_ == nullptr)
+                    crc_run_ = start;
+                if (!crlf) {
+                    take_run_into_crc();
+                    take_line_into_crc({start, length});
+                }
+            }
             text_.take(length + (crlf ? 2 : 1));
             return {Outcome::Line, {start, length}};
         }
@@ -36,7 +76,13 @@ ListReader::Result ListReader::next()
             break;
         // Any other control byte, a tab say, is data.
     }
-    return next_slowly();
+    if (!crc_on_)
+        return next_slowly();
+    take_run_into_crc();
+    const Result result = next_slowly();
+    if (result.outcome == Outcome::Line)
+        take_line_into_crc(result.text);
+    return result;
 }
 
 // Byte by byte, for lines that cross the end of the buffer or hold a special

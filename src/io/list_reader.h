@@ -36,6 +36,12 @@ public:
     // The returned text is valid until the next call.
     Result next();
 
+    // From the next line on, takes every line into a CRC-16 as it is read,
+    // each ended by CR LF as distributed, whatever line end it has here.
+    void start_crc();
+    // The CRC of the lines read since start_crc().
+    std::uint16_t crc();
+
     // The number of the read error that ended the file, 0 if none did.
     std::int32_t error() const { return text_.error(); }
 
@@ -44,9 +50,17 @@ public:
 
 private:
     Result next_slowly();
+    void take_run_into_crc();
+    void take_line_into_crc(std::string_view line);
 
     DosText text_;
     bool ended_ = false;
+    // Lines that end in CR LF and hold no other CR are taken into the CRC as
+    // they lie in the buffer, a whole run of them at a time: crc_run_ is the
+    // start of the run not yet taken, or null.
+    bool crc_on_ = false;
+    std::uint16_t crc_ = 0;
+    const char* crc_run_ = nullptr;
     std::array<char, max_line_characters> line_{};
 };
 

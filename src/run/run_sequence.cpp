@@ -47,6 +47,14 @@ using Stop = std::optional<int>;
 // made, but the run does not end in success.
 constexpr std::int32_t list_crc_mismatch = 23;
 
+// A list's own CRC: what its first line claims, and what its lines give.
+struct ListCheck {
+    std::optional<ClaimedCrc> claimed;
+    std::uint16_t computed = 0;
+
+    bool failed() const { return claimed && !claimed->matches(computed); }
+};
+
 class Run {
 public:
     Run(std::span<const std::string_view> arguments, FileSystem& files, Console& console)
@@ -94,7 +102,7 @@ private:
     Stop lost_sweep(ReportFile& report);
     int end_of_run();
     template <class EntryHandler>
-    Stop read_list(const std::string& name, Edition& edition, ListCrc& crc,
+    Stop read_list(const std::string& name, Edition& edition, ListCheck& check,
                    EntryHandler handle_entry);
 
     const std::string old_name_;
@@ -114,8 +122,8 @@ private:
     // become the report.
     Edition old_edition_;
     Edition new_edition_;
-    ListCrc old_crc_;
-    ListCrc new_crc_;
+    ListCheck old_check_;
+    ListCheck new_check_;
     std::uint32_t old_entries_ = 0;
     std::uint32_t compared_entries_ = 0;
 };
@@ -167,11 +175,11 @@ Stop Run::stop_on_fault(const EditionFault& fault, const std::string& file)
     return check_io();
 }
 
-// One pass over a list: every line is counted and checked, taken into the
-// list's CRC, comments are passed over and each other line goes to
-// handle_entry.
+// One pass over a list: every line is counted and checked, comments are
+// passed over and each other line goes to handle_entry. The lines after a
+// first line that claims a CRC are taken into it as they are read.
 template <class EntryHandler>
-Stop Run::read_list(const std::string& name, Edition& edition, ListCrc& crc,
+Stop Run::read_list(const std::string& name, Edition& edition, ListCheck& check,
                     EntryHandler handle_entry)
 {
     ListReader reader(edition.text());
@@ -189,12 +197,17 @@ Stop Run::read_list(const std::string& name, Edition& edition, ListCrc& crc,
             return stop_on_line_fault(name, line.fault, edition.line_to_name(line_number));
         if (Stop stop = check_io())
             return stop;
-        crc.take(line.text);
+        if (line_number == 1) {
+            check.claimed = claimed_crc(line.text);
+            if (check.claimed)
+                reader.start_crc();
+        }
         if (line.text.starts_with(';'))
             continue;
         if (Stop stop = handle_entry(line.text))
             return stop;
     }
+    check.computed = reader.crc();
     // A read error ends a pass as end of file does; it must not pass for one.
     return check_io();
 }
@@ -237,7 +250,7 @@ Stop Run::old_pass()
     if (Stop stop = stop_on_fault(old_edition_.open_old(files_, old_name_), old_shown_))
         return stop;
     AddressContext context;
-    const Stop stop = read_list(old_shown_, old_edition_, old_crc_, [&](std::string_view line) {
+    const Stop stop = read_list(old_shown_, old_edition_, old_check_, [&](std::string_view line) {
         ++old_entries_;
         if (!is_blank_line(line)) {
             parse_entry(line, context, entry_);
@@ -291,7 +304,7 @@ Stop Run::new_pass(ReportFile& report)
 {
     current_file_ = &new_shown_;
     AddressContext context;
-    const Stop stop = read_list(new_shown_, new_edition_, new_crc_, [&](std::string_view line) {
+    const Stop stop = read_list(new_shown_, new_edition_, new_check_, [&](std::string_view line) {
         ++compared_entries_;
         if (is_blank_line(line))
             return Stop{};
@@ -328,11 +341,12 @@ int Run::end_of_run()
     console_.write(std::to_string(old_entries_) + " old entries with " +
                    std::to_string(compared_entries_) + " entries compared\n");
     bool mismatch = false;
-    for (const auto& [file, crc] : {std::pair{&old_shown_, &old_crc_}, {&new_shown_, &new_crc_}}) {
-        if (!crc->claimed() || crc->matches())
+    for (const auto& [file, check] :
+         {std::pair{&old_shown_, &old_check_}, {&new_shown_, &new_check_}}) {
+        if (!check->failed())
             continue;
-        write_cause(*file, "the list's CRC is " + crc_text(crc->computed()) +
-                               ", its first line says " + crc->claimed_text());
+        write_cause(*file, "the list's CRC is " + crc_text(check->computed) +
+                               ", its first line says " + check->claimed->text);
         mismatch = true;
     }
     return mismatch ? write_io_error(list_crc_mismatch) : 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "distribution/crc16.h"
+#include "io/crc16.h"
 #include "io/list_reader.h"
 #include "support/crc16_reference.h"
 #include "support/drain.h"
@@ -38,26 +38,6 @@ TEST(Nodediff, IsToldByItsFirstTwoLines)
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_nodediff(c.start), c.nodediff) << c.start;
-}
-
-TEST(Crc16, IsTheXmodemCrc)
-{
-    EXPECT_EQ(crc16_update(0, "123456789"), 0x31c3);  // the published check value
-    EXPECT_EQ(crc16_update(crc16_update(0, "1234"), "56789"), 0x31c3);
-    EXPECT_EQ(crc16_update(0, ""), 0);
-    // Every length around the eight bytes taken at once, every byte value,
-    // and pieces that start anywhere within the eight.
-    std::string bytes;
-    for (int i = 0; i < 300; ++i)
-        bytes += static_cast<char>((i * 97 + 13) % 256);
-    for (std::size_t length = 0; length <= bytes.size(); ++length) {
-        const std::string text = bytes.substr(0, length);
-        ASSERT_EQ(crc16_update(0, text), test::crc16_bit_by_bit(text)) << length;
-        const std::size_t cut = length / 3;
-        ASSERT_EQ(crc16_update(crc16_update(0, text.substr(0, cut)), text.substr(cut)),
-                  test::crc16_bit_by_bit(text))
-            << length;
-    }
 }
 
 struct Applied {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/crc16_reference.h"
 #include "support/memory_streams.h"
 #include "support/reference_reader.h"
 
@@ -160,6 +161,41 @@ TEST(ListReader, AgreesWithTheByteByByteReferenceOnRandomLists)
               std::size_t{17}}) {
             SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
             ASSERT_EQ(read_all(bytes, piece), expected);
+        }
+    }
+}
+
+// The CRC the reader takes over the lines after the first, whole runs of
+// lines at a time from its buffer, must be that of each line as the reference
+// reads it, ended by CR LF: whatever line ends, lone CRs and buffer edges.
+TEST(ListReader, TakesTheLinesAfterTheFirstIntoTheCrcEachEndedByCrLf)
+{
+    std::mt19937 random(20261212);
+    const auto below = [&random](std::size_t n) { return std::size_t{random()} % n; };
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes = ";A header : 12345\r\n";
+        const std::size_t length = below(2) == 0 ? below(3000) : 65536 + below(140000);
+        while (bytes.size() < length) {
+            for (std::size_t i = below(120); i > 0; --i)
+                bytes += static_cast<char>(0x20 + below(95));
+            const std::size_t end = below(20);
+            bytes += end == 0 ? "\n" : end == 1 ? "\r\r\n" : end == 2 ? "\rx\r\n" : "\r\n";
+        }
+        bytes += below(2) == 0 ? "\x1a" : "";
+        const std::vector<std::string> lines = test::read_by_reference(bytes);
+        ASSERT_EQ(lines.back(), test::end_of_list);
+        std::string crlf_text;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+            crlf_text += lines[i] + "\r\n";
+        for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{65535}, std::size_t{97}}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
+            test::MemoryInput input(bytes, piece);
+            ListReader reader(input);
+            ASSERT_EQ(reader.next().outcome, ListReader::Outcome::Line);
+            reader.start_crc();
+            while (reader.next().outcome == ListReader::Outcome::Line) {
+            }
+            EXPECT_EQ(reader.crc(), test::crc16_bit_by_bit(crlf_text));
         }
     }
 }

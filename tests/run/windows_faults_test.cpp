@@ -141,18 +141,23 @@ TEST(WindowsFaults, EachFaultEndsAsItMust)
         const char* what;
         Faults faults;
         int status;
-        std::string console;  // after the banner
+        std::string console;  // after the banner and the line naming the file
         std::string report;   // left on disk; "<none>" for no file
+        std::string file = "";   // the file the stop names
+        std::string cause = "";  // and why
     };
     const std::vector<Case> cases = {
         {"a read of the old list fails part-way", {.bytes_readable = old_list.find('\n') + 1}, -1,
-         io_error(-1), "<none>"},
+         io_error(-1), "<none>", "OLD", "a read fault"},
         {"a read of the new list fails part-way",
-         {.bytes_readable = old_list.size() + third_line_of_new}, -1, io_error(-1), header + changed},
+         {.bytes_readable = old_list.size() + third_line_of_new}, -1, io_error(-1), header + changed,
+         "NEW", "a read fault"},
         {"short writes of the report", {.longest_write = 7}, 0,
          "4 old entries with 4 entries compared\n", report},
-        {"writes of the report that take nothing", {.longest_write = 0}, 12, io_error(12), ""},
-        {"every close fails", {.closes_fail = true}, -1, io_error(-1), "<none>"},
+        {"writes of the report that take nothing", {.longest_write = 0}, 12, io_error(12), "", "OUT",
+         "the disk is full, or the report has reached the file-size limit"},
+        {"every close fails", {.closes_fail = true}, -1, io_error(-1), "<none>", "OLD",
+         "cannot be closed (a system error)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +175,9 @@ TEST(WindowsFaults, EachFaultEndsAsItMust)
             status = run_quorvel(arguments, native_file_system(), console);
         }
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(console.written.substr(console.written.find("\n\n") + 2), c.console);
+        const std::string named =
+            c.file.empty() ? "" : "quorvel: " + (dir / c.file).string() + ": " + c.cause + "\n";
+        EXPECT_EQ(console.written.substr(console.written.find("\n\n") + 2), named + c.console);
         std::string expected = c.report;
         if (expected.starts_with(header))
             expected.replace(0, header.size(),
