@@ -35,6 +35,9 @@ TEST(Nodediff, IsToldByItsFirstTwoLines)
         {";A\r\n", false},
         {"", false},
         {";A\r\n\x1a" "D1\r\n", false},  // Ctrl-Z ends the text
+        // The longest first line a list may have.
+        {";" + std::string(252, 'A') + "\r\nC12\r\n", true},
+        {";" + std::string(252, 'A') + "\nD1\n", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_nodediff(c.start), c.nodediff) << c.start;
@@ -97,6 +100,8 @@ TEST(Nodediff, RefusesEveryDiffThatDoesNotFitTheOldList)
         {"a command without a count", first + "C\r\nC4\r\n"},
         {"a command with a sign", first + "C+4\r\n"},
         {"a command in lower case", first + "c4\r\n"},
+        {"a letter inside a count", first + "C1O\r\n"},
+        {"a letter after a count", first + "C3\r\nA2x\r\n,5\r\n,6\r\n"},
         {"a command with a blank", first + "C 4\r\n"},
         {"an empty command line", first + "\r\nC4\r\n"},
         {"a copy past the old list's end", first + "C5\r\n"},
@@ -112,6 +117,35 @@ TEST(Nodediff, RefusesEveryDiffThatDoesNotFitTheOldList)
         const Applied applied = apply_diff(old_list, c.diff);
         EXPECT_EQ(applied.error, 3) << c.what;
     }
+}
+
+// The edition made by dropping the old header and adding one that ends in
+// the given text, every other old line copied.
+Applied with_new_header(const std::string& header_end)
+{
+    return apply_diff(old_list, ";A Old list : 12345\r\nD1\r\nA1\r\n;A New list" + header_end +
+                                    "\r\nC3\r\n");
+}
+
+TEST(Nodediff, ChecksTheEditionsCrcWhereItsHeaderNamesOne)
+{
+    const std::string copied = ";S comment\r\n,1,N,L,One,P,B,F\r\n,2,N,L,Two,P,B,F\r\n";
+    const std::uint16_t crc = crc16_update(0, copied);
+    const struct {
+        const char* what;
+        std::string header_end;
+        std::int32_t error;
+    } cases[] = {
+        {"the CRC", " : " + std::to_string(crc), 0},
+        {"the CRC with blanks after it", " : " + std::to_string(crc) + "  ", 0},
+        {"another CRC with blanks after it", " : " + std::to_string(crc ^ 1) + "  ", 3},
+        {"the CRC plus 65536, which never matches", " : " + std::to_string(crc + 65536), 3},
+        {"the CRC followed by 30 zeros, far past 64 bits", " : " + std::to_string(crc) + std::string(30, '0'), 3},
+        {"text after the colon that is no number: no CRC", " : day 3", 0},
+        {"no colon: no CRC", "", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(with_new_header(c.header_end).error, c.error) << c.what;
 }
 
 TEST(Nodediff, HandsOnAReadErrorOfEitherFile)

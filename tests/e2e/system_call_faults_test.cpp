@@ -151,5 +151,90 @@ TEST(SystemCallFaults, PackedListsAndNodediffsEndAsPlainOnesDo)
         expect_outcome(c, old_file, new_file);
 }
 
+// A packed list or a nodediff is read twice, checked and then compared; a
+// file that cannot go back to its start (a pipe, say) must end the run with
+// its error, never pass for an empty list. A plain list is read once.
+TEST(SystemCallFaults, AFileThatCannotBeReadAgainEndsTheRun)
+{
+    SKIP_WHERE_THE_TOOL_IS_STATIC();
+    const std::string header_old = ";A Old\r\n" + old_list;
+    const std::string diff = ";A Old\r\nD1\r\nA1\r\n;A New\r\nC2\r\nD2\r\nA2\r\n"
+                             ",1,N,L,Uno,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";
+    const std::string read_again =
+        "cannot be read again from its start, as a packed list or a nodediff must be (a pipe?)";
+    const struct {
+        std::string old_file;
+        std::string new_file;
+        Case c;
+    } cases[] = {
+        {old_list, new_list, {"a plain new list", "NEW:seek-espipe", 0, summary, report}},
+        {old_list, test::gzip_member(new_list),
+         {"a gzipped new list", "NEW:seek-espipe", test::status_minus_one,
+          failed("NEW", read_again, -1), "<none>"}},
+        {test::gzip_member(old_list), new_list,
+         {"a gzipped old list", "OLD:seek-espipe", test::status_minus_one,
+          failed("OLD", read_again, -1), "<none>"}},
+        {old_list, test::zip_archive({{"NODELIST.003", new_list}}),
+         {"a zipped new list", "NEW:seek-espipe", test::status_minus_one,
+          failed("NEW", "a read fault", -1), "<none>"}},
+        {header_old, diff,
+         {"a nodediff", "NEW:seek-espipe", test::status_minus_one, failed("NEW", read_again, -1),
+          "<none>"}},
+        {header_old, diff,
+         {"the old list under a nodediff", "OLD:seek-espipe", test::status_minus_one,
+          failed("OLD", read_again, -1), "<none>"}},
+    };
+    for (const auto& [old_file, new_file, c] : cases)
+        expect_outcome(c, old_file, new_file);
+}
+
+// Where the file system has no locks the run goes on without them, but the
+// report must still never be one of the lists: the tool's own lock must not
+// be what keeps it off them.
+TEST(SystemCallFaults, WithoutLocksTheReportIsStillNeverAList)
+{
+    SKIP_WHERE_THE_TOOL_IS_STATIC();
+    const std::string diff = ";A Old\r\nD1\r\nA1\r\n;A New\r\nC2\r\nD2\r\nA2\r\n"
+                             ",1,N,L,Uno,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";
+    const std::string header_old = ";A Old\r\n" + old_list;
+    struct Row {
+        const char* what;
+        std::string new_file;
+        std::string report_name;
+        std::string fault;  // QUORVEL_FAULT besides the missing locks
+        std::string cause;
+    };
+    const Row rows[] = {
+        {"the new list by name", new_list, "NEW", "", "the report would be the new list"},
+        {"the new list by a hard link", new_list, "HARDLINK", "", "the report would be the new list"},
+        {"the new list by a symbolic link", new_list, "SYMLINK", "", "the report would be the new list"},
+        {"a name that becomes the new list", new_list, "OUT", "OUT:become:NEW",
+         "the report would be the new list"},
+        {"the old list", new_list, "OLD", "", "the report would be the old list"},
+        {"the nodediff", diff, "NEW", "", "the report would be the nodediff"},
+        {"the old list under a nodediff, by a link", diff, "OLDLINK", "",
+         "the report would be the old list"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const test::TempDir dir;
+        const std::string old_file = row.new_file == diff ? header_old : old_list;
+        test::write_file(dir / "OLD", old_file);
+        test::write_file(dir / "NEW", row.new_file);
+        std::filesystem::create_hard_link(dir / "NEW", dir / "HARDLINK");
+        std::filesystem::create_symlink("NEW", dir / "SYMLINK");
+        std::filesystem::create_symlink("OLD", dir / "OLDLINK");
+        test::ToolOptions options;
+        options.environment = {"LD_PRELOAD=" QUORVEL_FAULT_LIBRARY, "QUORVEL_NO_LOCKS=1",
+                               "QUORVEL_FAULT=" + row.fault,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", row.report_name}, options);
+        EXPECT_EQ(run.status, test::status_minus_one);
+        EXPECT_EQ(run.standard_error, banner + failed(row.report_name, row.cause, -1));
+        EXPECT_EQ(test::read_file(dir / "OLD"), old_file);
+        EXPECT_EQ(test::read_file(dir / "NEW"), row.new_file);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

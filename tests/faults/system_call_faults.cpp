@@ -10,12 +10,16 @@
 //   FILE:close-eio      the close closes the file, then fails with EIO
 //   FILE:become:OTHER   just before FILE is opened, it is made a hard link to
 //                       OTHER (a file of the folder the program runs in)
+//   FILE:seek-espipe    every seek of FILE fails with ESPIPE, as on a pipe
 //
 // FILE is a file's name without its folder, or "stderr" for standard error.
-// Nothing else is changed; without QUORVEL_FAULT every call goes through.
+// Apart from that, QUORVEL_NO_LOCKS=1 makes every flock fail with ENOLCK, as
+// on a file system without locks. Nothing else is changed; without either
+// variable every call goes through.
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +29,7 @@
 
 namespace {
 
-enum class Fault { None, ReadEio, Eintr, ShortWrite, WriteZero, CloseEio, Become };
+enum class Fault { None, ReadEio, Eintr, ShortWrite, WriteZero, CloseEio, Become, SeekEspipe };
 
 struct Setting {
     bool read = false;
@@ -76,6 +80,8 @@ const Setting& configured()
         setting.fault = Fault::CloseEio;
     else if (is("become"))
         setting.fault = Fault::Become;
+    else if (is("seek-espipe"))
+        setting.fault = Fault::SeekEspipe;
     if (std::strcmp(setting.file, "stderr") == 0)
         targeted[STDERR_FILENO] = true;
     return setting;
@@ -196,6 +202,36 @@ ssize_t write(int descriptor, const void* buffer, size_t count)
             count = setting.amount;
     }
     return next<Write>("write")(descriptor, buffer, count);
+}
+
+off_t lseek(int descriptor, off_t offset, int whence)
+{
+    using Seek = off_t (*)(int, off_t, int);
+    if (is_targeted(descriptor) && setting.fault == Fault::SeekEspipe) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return next<Seek>("lseek")(descriptor, offset, whence);
+}
+
+off64_t lseek64(int descriptor, off64_t offset, int whence)
+{
+    using Seek = off64_t (*)(int, off64_t, int);
+    if (is_targeted(descriptor) && setting.fault == Fault::SeekEspipe) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return next<Seek>("lseek64")(descriptor, offset, whence);
+}
+
+int flock(int descriptor, int operation)
+{
+    const char* no_locks = std::getenv("QUORVEL_NO_LOCKS");
+    if (no_locks != nullptr && std::strcmp(no_locks, "1") == 0) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return next<int (*)(int, int)>("flock")(descriptor, operation);
 }
 
 int close(int descriptor)

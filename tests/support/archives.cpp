@@ -53,12 +53,13 @@ std::string deflate_raw(const std::string& text) { return deflate_with(text, -15
 
 std::string gzip_member(const std::string& text) { return deflate_with(text, 16 + 15); }
 
-std::string zip_archive(const std::vector<ZipFile>& members)
+std::string zip_archive(const std::vector<ZipFile>& members, const std::string& comment)
 {
     std::string archive;
     std::string directory;
     for (const ZipFile& member : members) {
-        const std::string data = member.method == 8 ? deflate_raw(member.text) : member.text;
+        const std::string data =
+            (member.method == 8 ? deflate_raw(member.text) : member.text) + member.trailing;
         const auto crc = static_cast<std::uint32_t>(
             static_cast<std::int64_t>(crc32(0, reinterpret_cast<const Bytef*>(member.text.data()),
                                             static_cast<uInt>(member.text.size()))) +
@@ -78,8 +79,9 @@ std::string zip_archive(const std::vector<ZipFile>& members)
         put32(archive, descriptor ? 0 : packed);
         put32(archive, descriptor ? 0 : size);
         put16(archive, static_cast<std::uint32_t>(member.name.size()));
-        put16(archive, 0);
+        put16(archive, static_cast<std::uint32_t>(member.local_extra.size()));
         archive += member.name;
+        archive += member.local_extra;
         archive += data;
         if (descriptor) {
             put32(archive, 0x08074b50);
@@ -98,13 +100,15 @@ std::string zip_archive(const std::vector<ZipFile>& members)
         put32(directory, packed);
         put32(directory, size);
         put16(directory, static_cast<std::uint32_t>(member.name.size()));
-        put16(directory, 0);  // extra
-        put16(directory, 0);  // comment
+        put16(directory, static_cast<std::uint32_t>(member.central_extra.size()));
+        put16(directory, static_cast<std::uint32_t>(member.comment.size()));
         put16(directory, 0);  // disk
         put16(directory, 0);  // internal attributes
         put32(directory, 0);  // external attributes
         put32(directory, offset);
         directory += member.name;
+        directory += member.central_extra;
+        directory += member.comment;
     }
     const auto directory_offset = static_cast<std::uint32_t>(archive.size());
     archive += directory;
@@ -115,8 +119,8 @@ std::string zip_archive(const std::vector<ZipFile>& members)
     put16(archive, static_cast<std::uint32_t>(members.size()));
     put32(archive, static_cast<std::uint32_t>(directory.size()));
     put32(archive, directory_offset);
-    put16(archive, 0);
-    return archive;
+    put16(archive, static_cast<std::uint32_t>(comment.size()));
+    return archive + comment;
 }
 
 }  // namespace quorvel::test

@@ -25,10 +25,18 @@ struct ZipFile {
     // What the central directory claims, where it is to lie.
     std::int64_t crc32_change = 0;
     std::int64_t size_change = 0;
+    // As writers make them: extra fields that differ between the local
+    // header and the central directory (zip on Linux writes UT and ux
+    // fields of other lengths), and a file comment.
+    std::string local_extra = {};
+    std::string central_extra = {};
+    std::string comment = {};
+    // Bytes after the packed data, counted in its packed size.
+    std::string trailing = {};
 };
 
 // A ZIP archive of the given members, each with its local header and its
-// central directory entry, then the end record.
-std::string zip_archive(const std::vector<ZipFile>& members);
+// central directory entry, then the end record with the archive's comment.
+std::string zip_archive(const std::vector<ZipFile>& members, const std::string& comment = "");
 
 }  // namespace quorvel::test
