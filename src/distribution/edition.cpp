@@ -143,10 +143,7 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
             if (check.old_list_failed())
                 return fault_of_text(checked.error, old_text.cause(), true);
             return fault_of_text(checked.error,
-                              checked.error == format_invalid && !check.cause().empty()
-                                  ? check.cause()
-                                  : text_->cause(),
-                              false);
+                                 check.cause().empty() ? text_->cause() : check.cause(), false);
         }
         if (checked.line != 0)
             return checked;
@@ -164,10 +161,8 @@ EditionFault Edition::read_fault(std::int32_t error) const
     if (nodediff_) {
         if (nodediff_->old_list_failed())
             return fault_of_text(error, old_text_->cause(), true);
-        return fault_of_text(error, error == format_invalid && !nodediff_->cause().empty()
-                                              ? nodediff_->cause()
-                                              : text_->cause(),
-                                   false);
+        return fault_of_text(
+            error, nodediff_->cause().empty() ? text_->cause() : nodediff_->cause(), false);
     }
     return fault_of_text(error, text_->cause(), false);
 }

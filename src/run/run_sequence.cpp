@@ -186,7 +186,7 @@ Stop Run::read_list(const std::string& name, Edition& edition, ListCheck& check,
     std::uint64_t line_number = 0;
     for (;;) {
         const ListReader::Result line = reader.next();
-        if (reader.error() != 0 && errors_.number() == 0) {
+        if (reader.error() != 0) {
             const EditionFault fault = edition.read_fault(reader.error());
             errors_.note(fault.error, fault.in_old_list ? old_shown_ : name, fault.cause);
         }

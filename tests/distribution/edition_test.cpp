@@ -61,6 +61,18 @@ TEST(Edition, RefusesANodediffAsTheOldListAndOneThatDoesNotFit)
     const EditionFault gone = missing_old.open_new(files, "DIFF", "GONE");
     EXPECT_EQ(gone.error, 1);
     EXPECT_TRUE(gone.in_old_list);
+    // A read error of either file while the nodediff is checked names that file.
+    files.add_list("BROKEN OLD", old_list, {12, 6});
+    files.add_list("BROKEN DIFF", nodediff, {20, 6});
+    Edition old_fails;
+    const EditionFault old_fault = old_fails.open_new(files, "DIFF", "BROKEN OLD");
+    EXPECT_EQ(old_fault.error, 6);
+    EXPECT_EQ(old_fault.cause, "access denied");
+    EXPECT_TRUE(old_fault.in_old_list);
+    Edition diff_fails;
+    const EditionFault diff_fault = diff_fails.open_new(files, "BROKEN DIFF", "OLD");
+    EXPECT_EQ(diff_fault.error, 6);
+    EXPECT_FALSE(diff_fault.in_old_list);
 }
 
 // A nodediff's edition and a packed list are read whole by the line rules

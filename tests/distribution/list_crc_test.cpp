@@ -20,6 +20,7 @@ TEST(ClaimedCrc, IsTheNumberAfterTheLastColonOfAHeaderComment)
          2616},
         {";A Net 2433 : 1 : 65535", true, "65535", 65535},  // the last colon counts
         {";A Net 2433 :02616  ", true, "02616", 2616},       // spaces around it
+        {";A Net 2433 : 2616 ", true, "2616", 2616},
         {";A Net 2433 : 65536", true, "65536", std::nullopt},  // never matches
         {";A Net 2433 : 18446744073709551617", true, "18446744073709551617", std::nullopt},
         {";A Net 2433 : 02616x", false, "", std::nullopt},

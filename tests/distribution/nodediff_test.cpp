@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "distribution/list_crc.h"
 #include "io/crc16.h"
 #include "io/list_reader.h"
 #include "support/crc16_reference.h"
@@ -146,6 +147,35 @@ TEST(Nodediff, ChecksTheEditionsCrcWhereItsHeaderNamesOne)
     };
     for (const auto& c : cases)
         EXPECT_EQ(with_new_header(c.header_end).error, c.error) << c.what;
+}
+
+// What the run says of a nodediff that does not fit, so that the keeper
+// knows which week or which line to look at.
+TEST(Nodediff, SaysWhyItDoesNotFit)
+{
+    const std::string first = ";A Old list : 12345\r\n";
+    const struct {
+        std::string diff;
+        std::string cause;
+    } cases[] = {
+        {";A Other list : 12345\r\nC4\r\n",
+         "a nodediff for another list: its first line is not the old list's"},
+        {first + "C1\r\nC1O\r\n", "line 3 of the nodediff is no command (A, C or D and a count)"},
+        {first + "C1\r\nD18446744073709551615\r\n",
+         "the command on line 3 runs past the old list's end"},
+        {first + "C2\r\n", "the commands do not account for the old list: 2 of its lines left over"},
+        {first + "C4\r\nA3\r\n,5,N,L,Five,P,B,F\r\n", "the nodediff ends inside a block of added lines"},
+        {first + "D1\r\nA1\r\n;A New list : 1\r\nC3\r\n",
+         "the edition's CRC is " + crc_text(crc16_update(0, ";S comment\r\n,1,N,L,One,P,B,F\r\n,2,N,L,Two,P,B,F\r\n")) +
+             ", its header says 1"},
+    };
+    for (const auto& c : cases) {
+        test::MemoryInput old_input(old_list, 5);
+        test::MemoryInput diff_input(c.diff, 3);
+        NodediffEdition edition(old_input, diff_input);
+        EXPECT_EQ(test::drain(edition).error, 3) << c.diff;
+        EXPECT_EQ(edition.cause(), c.cause) << c.diff;
+    }
 }
 
 TEST(Nodediff, HandsOnAReadErrorOfEitherFile)

@@ -100,6 +100,46 @@ TEST(ZipMember, ReadsTheListMemberAndRefusesEveryUnsoundArchive)
     }
 }
 
+// What the run says of an archive it refuses.
+TEST(ZipMember, SaysWhyItRefusesAnArchive)
+{
+    const std::string one = test::zip_archive({{"NODELIST.003", list}});
+    const std::int64_t to_zip64 = std::int64_t{0xffffffff} - static_cast<std::int64_t>(list.size());
+    const struct {
+        const char* what;
+        std::string archive;
+        std::string cause;
+    } cases[] = {
+        {"ZIP64 sizes", test::zip_archive({{"NODELIST.003", list, 8, 0, 0, to_zip64}}),
+         "a ZIP64 archive, which is not read here"},
+        {"encrypted", test::zip_archive({{"NODELIST.003", list, 8, 1}}), "NODELIST.003 is encrypted"},
+        {"method 12", test::zip_archive({{"NODELIST.003", list, 12}}),
+         "NODELIST.003 is packed with compression method 12, which is not read here"},
+        {"two lists", test::zip_archive({{"NODELIST.003", list}, {"NODELIST.010", list}}),
+         "more than one list in it: NODELIST.003 and NODELIST.010"},
+        {"three lists",
+         test::zip_archive({{"NODELIST.003", list}, {"NODELIST.010", list}, {"NODELIST.017", list}}),
+         "more than one list in it: NODELIST.003 and NODELIST.010 and 1 more"},
+        {"no list", test::zip_archive({{"A.TXT", list}, {"B.TXT", list}}),
+         "no list in it: none of its 2 files is named like NODELIST.123"},
+        {"a size too large", test::zip_archive({{"NODELIST.003", list, 8, 0, 0, 1}}),
+         "a damaged archive: NODELIST.003 unpacks to " + std::to_string(list.size()) +
+             " bytes, the archive says " + std::to_string(list.size() + 1)},
+        {"cut in the middle", one.substr(0, one.size() / 2),
+         "a damaged archive: its central directory's end is missing (cut off?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryInput file(c.archive, 5);
+        ZipMember member(file);
+        std::int32_t error = member.open();
+        if (error == 0)
+            error = test::drain(member, 4096).error;
+        EXPECT_EQ(error, 3);
+        EXPECT_EQ(member.cause(), c.cause);
+    }
+}
+
 TEST(ZipMember, HandsOnAReadErrorOfTheFile)
 {
     const std::string archive = test::zip_archive({{"NODELIST.003", list}});

@@ -97,6 +97,23 @@ TEST(NativeFileSystem, NeverClosesAnotherFilesDescriptor)
     EXPECT_EQ(std::string(buffer.data(), read.bytes), "second");
 }
 
+TEST(NativeFileSystem, ClosesNothingTwice)
+{
+    // Standard input stands for any descriptor the process holds: a stream
+    // closed and then destroyed must not close it.
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1) {
+        ASSERT_EQ(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+    }
+    const test::TempDir dir;
+    test::write_file(dir / "A", "first");
+    Opened<InputStream> list = native_file_system().open_list((dir / "A").string());
+    ASSERT_NE(list.stream, nullptr);
+    EXPECT_EQ(list.stream->close(), 0);
+    EXPECT_EQ(list.stream->close(), 0);
+    list.stream.reset();
+    EXPECT_NE(::fcntl(STDIN_FILENO, F_GETFD), -1);
+}
+
 TEST(NativeFileSystem, ReportsAFullDiskOnWriteAsTwelve)
 {
     if (!std::filesystem::exists("/dev/full"))
