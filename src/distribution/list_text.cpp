@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "distribution/format_invalid.h"
+
 namespace quorvel {
 
 namespace {
@@ -31,6 +33,9 @@ ListForm form_of(std::span<const char> first_bytes)
 
 std::int32_t ListText::open()
 {
+    inner_.reset();
+    inner_file_.reset();
+    inner_cause_.clear();
     text_.reset();
     gzip_.reset();
     zip_.reset();
@@ -46,6 +51,9 @@ std::int32_t ListText::open()
         text = &gzip_.emplace(*file_start_);
     }
     text_.emplace(*text);
+    if (form_ == ListForm::Zip && !inner_level_ &&
+        form_of(text_->peek(zip_local_header.size())) != ListForm::Plain)
+        return open_inner();
     // The mark is not data: read as such it would make the header comment
     // an entry. Only at the very start of the text is it special.
     if (starts_with(text_->peek(byte_order_mark.size()), byte_order_mark))
@@ -53,8 +61,35 @@ std::int32_t ListText::open()
     return 0;
 }
 
+// The member is read whole, and so checked, into memory; nothing deeper is
+// opened, so a pack in a pack in a pack is refused as no list.
+std::int32_t ListText::open_inner()
+{
+    // Far more than any nodelist packed.
+    constexpr std::size_t largest_inner = 64 * 1024 * 1024;
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const IoResult result = text_->read(buffer);
+        if (result.error != 0)
+            return result.error;
+        if (result.bytes == 0)
+            break;
+        if (bytes.size() + result.bytes > largest_inner) {
+            inner_cause_ = "the packed list inside it is larger than 64 MiB";
+            return format_invalid;
+        }
+        bytes.append(buffer.data(), result.bytes);
+    }
+    inner_file_.emplace(std::move(bytes));
+    inner_.reset(new ListText(*inner_file_, true));
+    return inner_->open();
+}
+
 std::string_view ListText::packed_in() const
 {
+    if (inner_)
+        return inner_->packed_in();
     switch (form_) {
     case ListForm::Zip:
         return "a ZIP archive";
@@ -68,6 +103,10 @@ std::string_view ListText::packed_in() const
 
 std::string ListText::cause() const
 {
+    if (!inner_cause_.empty())
+        return inner_cause_;
+    if (inner_)
+        return inner_->cause();
     if (zip_)
         return zip_->cause();
     if (gzip_)
@@ -77,6 +116,9 @@ std::string ListText::cause() const
 
 std::int32_t ListText::reopen()
 {
+    // A packed list packed once more is held in memory already.
+    if (inner_)
+        return inner_->reopen();
     if (const std::int32_t error = file_.seek(0))
         return error;
     return open();

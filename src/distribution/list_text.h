@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "distribution/gzip_stream.h"
 #include "distribution/lookahead.h"
 #include "distribution/zip_member.h"
+#include "io/memory_file.h"
 #include "io/platform.h"
 
 namespace quorvel {
@@ -20,7 +22,9 @@ ListForm form_of(std::span<const char> first_bytes);
 
 // The text of one list file, whatever its form: a plain list as it is, the
 // list member of a ZIP archive, or a gzip stream unpacked, without the UTF-8
-// byte order mark a Windows editor may put before it. What reads lines reads
+// byte order mark a Windows editor may put before it. A ZIP member that is
+// itself a ZIP archive or a gzip stream (an info pack's NODELIST.Z03) is
+// held in memory and opened in turn, one level deep. What reads lines reads
 // them from text() and never learns which form it was.
 class ListText {
 public:
@@ -42,16 +46,27 @@ public:
     std::string cause() const;
     // The first bytes of the text, at least wanted of them where it has so
     // many, without taking them from text().
-    std::span<const char> peek(std::size_t wanted) { return text_->peek(wanted); }
-    ByteSource& text() { return *text_; }
+    std::span<const char> peek(std::size_t wanted)
+    {
+        return inner_ ? inner_->peek(wanted) : text_->peek(wanted);
+    }
+    ByteSource& text() { return inner_ ? inner_->text() : *text_; }
 
 private:
+    ListText(InputStream& file, bool inner) : file_(file), inner_level_(inner) {}
+    std::int32_t open_inner();
+
     InputStream& file_;
+    const bool inner_level_ = false;
     ListForm form_ = ListForm::Plain;
     std::optional<Lookahead> file_start_;
     std::optional<ZipMember> zip_;
     std::optional<GzipStream> gzip_;
     std::optional<Lookahead> text_;
+    // A packed list packed once more: its bytes, and its own text.
+    std::optional<MemoryFile> inner_file_;
+    std::unique_ptr<ListText> inner_;
+    std::string inner_cause_;
 };
 
 }  // namespace quorvel

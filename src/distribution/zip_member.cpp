@@ -4,6 +4,7 @@
 #include <array>
 
 #include "distribution/format_invalid.h"
+#include "distribution/nodediff.h"
 #include "nodelist/ascii.h"
 
 namespace quorvel {
@@ -57,6 +58,24 @@ std::string hex32(std::uint32_t value)
     return text;
 }
 
+// Whether a member's first bytes are those of a packed list: a ZIP
+// archive, a gzip stream or an ARC archive.
+bool is_packed_list(std::string_view first_bytes)
+{
+    return first_bytes.starts_with("PK\x03\x04") || first_bytes.starts_with("PK\x05\x06") ||
+           first_bytes.starts_with("\x1f\x8b") ||
+           (first_bytes.size() >= 2 && first_bytes[0] == '\x1a' && first_bytes[1] >= 1 &&
+            first_bytes[1] <= 9);
+}
+
+std::string names_of(const std::vector<ZipEntry>& entries)
+{
+    std::string names = entries[0].name + " and " + entries[1].name;
+    if (entries.size() > 2)
+        names += " and " + std::to_string(entries.size() - 2) + " more";
+    return names;
+}
+
 }  // namespace
 
 std::int32_t ZipMember::damaged(std::string what)
@@ -82,52 +101,10 @@ std::int32_t ZipMember::read_at(std::uint64_t offset, std::span<char> buffer)
     return 0;
 }
 
-void ZipMemberChoice::consider(std::string_view name, const ZipEntry& entry)
-{
-    if (is_folder(name))
-        return;
-    if (files_++ == 0) {
-        first_file_ = entry;
-        first_file_.name = name;
-    }
-    if (is_list_name(name)) {
-        if (lists_ == 0) {
-            first_list_ = entry;
-            first_list_.name = name;
-        } else if (lists_ == 1) {
-            second_list_ = name;
-        }
-        ++lists_;
-    }
-}
-
-std::optional<ZipEntry> ZipMemberChoice::chosen() const
-{
-    if (files_ == 1)
-        return first_file_;
-    if (lists_ == 1)
-        return first_list_;
-    return std::nullopt;
-}
-
-std::string ZipMemberChoice::refusal() const
-{
-    if (files_ == 0)
-        return "no list in it: the archive holds no file";
-    if (lists_ == 0)
-        return "no list in it: none of its " + std::to_string(files_) +
-               " files is named like NODELIST.123";
-    std::string names = first_list_.name + " and " + second_list_;
-    if (lists_ > 2)
-        names += " and " + std::to_string(lists_ - 2) + " more";
-    return "more than one list in it: " + names;
-}
-
 // The end record, found from the end of the file, gives the central
 // directory; its entries give each member's name and the place of its local
-// header. Archives spread over several disks or needing ZIP64 fields are not
-// read: a nodelist never needs them.
-std::int32_t ZipMember::find_member()
+// header. Archives spread over several disks are not read.
+std::int32_t ZipMember::read_directory(std::vector<ZipEntry>& files)
 {
     const SizeResult size = archive_.size();
     if (size.error != 0)
@@ -159,8 +136,8 @@ std::int32_t ZipMember::find_member()
         return damaged("a ZIP64 archive, which is not read here");
     if (std::uint64_t{directory_offset} + directory_size > end_offset)
         return damaged("a damaged archive: its central directory lies past its end (cut off?)");
+    directory_offset_ = directory_offset;
 
-    ZipMemberChoice choice;
     std::array<char, directory_entry_size> fixed{};
     std::vector<char> name;
     std::uint64_t at = directory_offset;
@@ -179,15 +156,78 @@ std::int32_t ZipMember::find_member()
             return damaged("a damaged archive: its central directory is cut short");
         if (const std::int32_t error = read_at(at + directory_entry_size, name))
             return error;
-        choice.consider({name.data(), name.size()},
-                        {u16(fixed, 8), u16(fixed, 10), u32(fixed, 16), u32(fixed, 20),
-                         u32(fixed, 24), u32(fixed, 42), {}});
+        std::string entry_name(name.data(), name.size());
+        if (!is_folder(entry_name))
+            files.push_back({u16(fixed, 8), u16(fixed, 10), u32(fixed, 16), u32(fixed, 20),
+                             u32(fixed, 24), u32(fixed, 42), std::move(entry_name)});
         at = next;
     }
-    const std::optional<ZipEntry> chosen = choice.chosen();
-    if (!chosen)
-        return damaged(choice.refusal());
-    entry_ = *chosen;
+    return 0;
+}
+
+// The member rule (see the class). A member read to choose is read whole,
+// so that its CRC-32 is checked; only its first bytes are kept.
+std::int32_t ZipMember::choose(const std::vector<ZipEntry>& files, ZipEntry& chosen)
+{
+    constexpr std::size_t first_bytes = 64 * 1024;  // holds a nodediff's first two lines
+    if (files.empty())
+        return damaged("no list in it: the archive holds no file");
+    if (files.size() == 1) {
+        chosen = files.front();
+        return 0;
+    }
+    std::vector<ZipEntry> lists;
+    for (const ZipEntry& file : files)
+        if (is_list_name(file.name))
+            lists.push_back(file);
+    if (lists.size() == 1) {
+        chosen = lists.front();
+        return 0;
+    }
+    if (lists.size() > 1) {
+        std::vector<ZipEntry> editions;
+        for (const ZipEntry& list : lists) {
+            std::string start;
+            if (const std::int32_t error = read_start_of(list, first_bytes, start))
+                return error;
+            if (!is_nodediff(start))
+                editions.push_back(list);
+        }
+        if (editions.size() == 1) {
+            chosen = editions.front();
+            return 0;
+        }
+        return damaged("more than one list in it: " + names_of(editions.empty() ? lists : editions));
+    }
+    std::vector<ZipEntry> packed;
+    for (const ZipEntry& file : files) {
+        std::string start;
+        if (const std::int32_t error = read_start_of(file, 4, start))
+            return error;
+        if (is_packed_list(start))
+            packed.push_back(file);
+    }
+    if (packed.size() == 1) {
+        chosen = packed.front();
+        return 0;
+    }
+    if (packed.size() > 1)
+        return damaged("more than one packed list in it: " + names_of(packed));
+    return damaged("no list in it: none of its " + std::to_string(files.size()) +
+                   " files is named like NODELIST.123");
+}
+
+// Readies a member to be read from its start.
+std::int32_t ZipMember::start(const ZipEntry& entry)
+{
+    entry_ = entry;
+    inflater_.reset();
+    position_ = 0;
+    filled_ = 0;
+    produced_ = 0;
+    crc32_ = 0;
+    ended_ = false;
+    error_ = 0;
 
     std::array<char, local_header_size> local{};
     if ((entry_.flags & (encrypted | strongly_encrypted)) != 0)
@@ -206,22 +246,45 @@ std::int32_t ZipMember::find_member()
                                u16(local, 26) + u16(local, 28);
     if ((u16(local, 6) & encrypted) != 0 && u32(local, 0) == local_header_signature)
         return damaged(entry_.name + " is encrypted");
-    if (u32(local, 0) != local_header_signature || data + entry_.packed_size > directory_offset)
+    if (u32(local, 0) != local_header_signature || data + entry_.packed_size > directory_offset_)
         return damaged("a damaged archive: the local header of " + entry_.name + " is damaged");
-    return archive_.seek(data);
-}
-
-std::int32_t ZipMember::open()
-{
-    error_ = find_member();
-    if (error_ != 0)
-        return error_;
+    if (const std::int32_t error = archive_.seek(data))
+        return error;
     packed_left_ = entry_.packed_size;
     if (entry_.method == deflated) {
         inflater_.emplace(Inflater::Format::RawDeflate);
         input_.resize(input_size);
     }
     return 0;
+}
+
+// The first bytes of a member, at most wanted of them, the member read whole.
+std::int32_t ZipMember::read_start_of(const ZipEntry& entry, std::size_t wanted,
+                                      std::string& bytes)
+{
+    if (const std::int32_t error = start(entry))
+        return error;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const IoResult result = read(buffer);
+        if (result.error != 0)
+            return result.error;
+        if (result.bytes == 0)
+            return 0;
+        bytes.append(buffer.data(), std::min(result.bytes, wanted - bytes.size()));
+    }
+}
+
+std::int32_t ZipMember::open()
+{
+    std::vector<ZipEntry> files;
+    ZipEntry chosen;
+    error_ = read_directory(files);
+    if (error_ == 0)
+        error_ = choose(files, chosen);
+    if (error_ == 0)
+        error_ = start(chosen);
+    return error_;
 }
 
 std::int32_t ZipMember::fill_input()

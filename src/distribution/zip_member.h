@@ -22,37 +22,30 @@ struct ZipEntry {
     std::string name;
 };
 
-// Picks the list among an archive's members, by name: the only file member
-// if there is just one, else the one file member named like NODELIST.003
-// (a dot and three digits at the end), so that an info pack's FSXNET.Z50
-// and FSXNET.TXT are passed over. Folders are not members. Feed every name
-// in turn; chosen() is empty when no member or more than one qualifies.
-class ZipMemberChoice {
-public:
-    void consider(std::string_view name, const ZipEntry& entry);
-    std::optional<ZipEntry> chosen() const;
-    // Why none was chosen, in words: no list, or which two.
-    std::string refusal() const;
-
-private:
-    int files_ = 0;
-    int lists_ = 0;
-    ZipEntry first_file_;
-    ZipEntry first_list_;
-    std::string second_list_;
-};
-
-// The text of the list member of a ZIP archive (see ZipMemberChoice),
-// stored or deflated. The member's sizes and CRC-32 must be those of the
-// central directory, and are checked as it is read: the last of its text
-// comes only with that check passed. Any fault of the archive ends the text
-// with format_invalid, a failed read of the file with its own number.
+// The text of the list member of a ZIP archive, stored or deflated. The list
+// is, in this order:
+// - the only file, if there is just one (folders are not members);
+// - else the one file named like NODELIST.003, a dot and three digits at the
+//   end (an info pack's FSXNET.Z50 and FSXNET.TXT are not lists); among
+//   several so named, those whose text is a nodediff are set aside, so that
+//   an archive of NODELIST.003 and NODEDIFF.003 gives the list;
+// - else, when no file is so named, the one file that is itself a packed
+//   list by its first bytes (TQWNET.Z79 in an info pack), whose own list the
+//   caller reads from it.
+// Two or more left is no choice: the archive is refused, naming them.
+//
+// The member's sizes and CRC-32 must be those of the central directory, and
+// are checked as it is read: the last of its text comes only with that check
+// passed; a member read to choose is checked whole. Any fault of the archive
+// ends the text with format_invalid, a failed read of the file with its own
+// number.
 class ZipMember final : public ByteSource {
 public:
     explicit ZipMember(InputStream& archive) : archive_(archive) {}
 
     // Finds the member and readies it for reading; 0 or the error number.
     std::int32_t open();
+
 
     IoResult read(std::span<char> buffer) override;
 
@@ -63,11 +56,15 @@ public:
 private:
     std::int32_t damaged(std::string what);
     std::int32_t read_at(std::uint64_t offset, std::span<char> buffer);
-    std::int32_t find_member();
+    std::int32_t read_directory(std::vector<ZipEntry>& files);
+    std::int32_t choose(const std::vector<ZipEntry>& files, ZipEntry& chosen);
+    std::int32_t start(const ZipEntry& entry);
+    std::int32_t read_start_of(const ZipEntry& entry, std::size_t wanted, std::string& bytes);
     std::int32_t fill_input();
     std::int32_t check_end();
 
     InputStream& archive_;
+    std::uint64_t directory_offset_ = 0;
     ZipEntry entry_;
     std::optional<Inflater> inflater_;
     std::vector<char> input_;

@@ -31,10 +31,46 @@ TEST(ListText, GivesTheSameTextInEveryFormAndAgainAfterReopening)
         test::MemoryInput file(file_bytes, 2);
         ListText text(file);
         ASSERT_EQ(text.open(), 0);
-        EXPECT_EQ(text.peek(3).size(), 3u);
+        const std::span<const char> first = text.peek(3);
+        ASSERT_GE(first.size(), 3u);
+        EXPECT_EQ(std::string_view(first.data(), 3), ";A ");
         EXPECT_EQ(test::drain(text.text()).text, list);
         ASSERT_EQ(text.reopen(), 0);
         EXPECT_EQ(test::drain(text.text()).text, list);
+    }
+}
+
+// A list packed once more, in an info pack, is opened in turn; one level
+// only, so a pack in a pack in a pack gives the innermost archive's bytes,
+// which are no list.
+TEST(ListText, OpensAListPackedOnceMoreOneLevelDeep)
+{
+    const std::string list = ";A list\r\n,1,N,L,Sysop_One,P,B,F\r\n\x1a";
+    const std::string zipped = test::zip_archive({{"NODELIST.003", list}});
+    const std::string twice = test::zip_archive({{"NODELIST.Z03", zipped, 0}});
+    const struct {
+        const char* what;
+        std::string file;
+        std::string text;
+        std::string_view packed_in;
+    } cases[] = {
+        {"a ZIP in a ZIP", twice, list, "a ZIP archive"},
+        {"a gzip stream in an info pack",
+         test::zip_archive({{"FILE_ID.DIZ", "a list"}, {"NODELIST.GZ", test::gzip_member(list)}}),
+         list, "a gzip stream"},
+        {"a ZIP in a ZIP in a ZIP", test::zip_archive({{"INFO.ZIP", twice}}), zipped,
+         "a ZIP archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryInput file(c.file, 3);
+        ListText text(file);
+        ASSERT_EQ(text.open(), 0);
+        EXPECT_EQ(text.form(), ListForm::Zip);
+        EXPECT_EQ(text.packed_in(), c.packed_in);
+        EXPECT_EQ(test::drain(text.text()).text, c.text);
+        ASSERT_EQ(text.reopen(), 0);
+        EXPECT_EQ(test::drain(text.text()).text, c.text);
     }
 }
 

@@ -140,6 +140,60 @@ TEST(ZipMember, SaysWhyItRefusesAnArchive)
     }
 }
 
+// Which member is the list, when names alone do not tell.
+TEST(ZipMember, ChoosesTheListAmongMembersByWhatTheyHold)
+{
+    const std::string diff = ";A list\r\nC2\r\n";
+    const std::string inner = test::zip_archive({{"NODELIST.079", list}});
+    const std::vector<Case> cases = {
+        {"a list and its nodediff, both named with three digits",
+         test::zip_archive({{"NODEDIFF.003", diff}, {"NODELIST.003", list}}), list, 0},
+        {"a nodediff after the list", test::zip_archive({{"NODELIST.003", list}, {"NODEDIFF.003", diff}}),
+         list, 0},
+        {"two nodediffs and no list", test::zip_archive({{"NODEDIFF.003", diff}, {"NODEDIFF.010", diff}}),
+         "", 3},
+        {"two editions and a nodediff",
+         test::zip_archive({{"NODELIST.036", list}, {"NODEDIFF.036", diff}, {"NODELIST.136", list}}), "",
+         3},
+        {"an info pack with the list packed once more",
+         test::zip_archive({{"FILE_ID.DIZ", other}, {"TQWNET.Z79", inner, 0}, {"TQWNET.TXT", other}}),
+         inner, 0},
+        {"a gzipped list among texts",
+         test::zip_archive({{"README", other}, {"NODELIST.GZ", test::gzip_member(list), 0}}),
+         test::gzip_member(list), 0},
+        {"two packed lists among texts",
+         test::zip_archive({{"A.Z79", inner, 0}, {"README", other}, {"B.Z86", inner, 0}}), "", 3},
+        {"a member read to choose is checked whole",
+         test::zip_archive({{"NODELIST.003", list, 8, 0, 1}, {"NODEDIFF.003", diff}}), "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryInput file(c.archive, 7);
+        ZipMember member(file);
+        std::int32_t error = member.open();
+        std::string text;
+        if (error == 0) {
+            const test::Drained drained = test::drain(member, 4096);
+            text = drained.text;
+            error = drained.error;
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    test::MemoryInput editions(test::zip_archive(
+        {{"NODELIST.036", list}, {"NODEDIFF.036", diff}, {"NODELIST.136", list}}));
+    ZipMember refused(editions);
+    EXPECT_EQ(refused.open(), 3);
+    EXPECT_EQ(refused.cause(), "more than one list in it: NODELIST.036 and NODELIST.136");
+    test::MemoryInput packs(
+        test::zip_archive({{"A.Z79", inner, 0}, {"README", other}, {"B.Z86", inner, 0}}));
+    ZipMember two_packs(packs);
+    EXPECT_EQ(two_packs.open(), 3);
+    EXPECT_EQ(two_packs.cause(), "more than one packed list in it: A.Z79 and B.Z86");
+}
+
 TEST(ZipMember, HandsOnAReadErrorOfTheFile)
 {
     const std::string archive = test::zip_archive({{"NODELIST.003", list}});

@@ -353,5 +353,46 @@ TEST(RealLists, PackedEditionsGiveTheReportsOfTheirLists)
     }
 }
 
+// Archives as the networks publish them: info packs that hold the list
+// packed once more, archives of two editions or of a list and its nodediff.
+// The entry counts are those the sources document.
+TEST(RealLists, InfoPacksAndArchivesOfSeveralMembersGiveTheirList)
+{
+    SKIP_WITHOUT_REAL_LISTS();
+    const test::TempDir dir;
+    const fs::path packed = real_lists / "packed";
+    const struct {
+        const char* what;
+        fs::path old_list;
+        fs::path new_list;
+        int status;
+        std::string standard_error;  // after the banner
+    } cases[] = {
+        {"an info pack holding tqwnet.z36, a ZIP of tqwnet.136", packed / "tqwinfo-2020-136.zip",
+         packed / "tqwinfo-2020-136.zip", 0, "41 old entries with 41 entries compared\n"},
+        {"an info pack holding retrox.z70, a stored ZIP of retrox.070",
+         packed / "retroxinfo-2022-070.zip", packed / "retroxinfo-2022-070.zip", 0,
+         "7 old entries with 7 entries compared\n"},
+        {"an archive of tqwnet.258 and its nodediff tqwnet.d58", packed / "tqwnet-2023-251.z51",
+         packed / "tqwnet-2023-258-with-nodediff.z58", 0,
+         "102 old entries with 103 entries compared\n"},
+        {"an archive of two editions", packed / "tqwnet-2021-036-two-editions.z36",
+         packed / "tqwnet-2023-251.z51", 3,
+         "quorvel: " + (packed / "tqwnet-2021-036-two-editions.z36").string() +
+             ": more than one list in it: tqwnet.136 and tqwnet.036\n"
+             "I/O-Fehler 3 occured -> program end.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ToolRun run =
+            test::run_tool(dir.path(), {c.old_list.string(), c.new_list.string(), "OUT"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.standard_error, test::banner + c.standard_error);
+        if (c.status == 0 && c.old_list == c.new_list) {
+            EXPECT_EQ(test::read_file(dir / "OUT"), header_and_footer(c.old_list, c.new_list));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
