@@ -27,11 +27,12 @@ EditionFault open_fault(const Opened<InputStream>& opened, bool in_old_list)
                  in_old_list);
 }
 
-// A fault met while reading a text: its form says why, where it is the
-// form's own; else it is the file's read error.
+// A fault met while reading a text: its form says why where the fault is
+// its own (a damaged archive, a nodediff that does not fit, a pipe too
+// long to hold); else it is the file's read error.
 EditionFault fault_of_text(std::int32_t error, const std::string& form_cause, bool in_old_list)
 {
-    if (error == format_invalid && !form_cause.empty())
+    if (!form_cause.empty())
         return fault(error, form_cause, in_old_list);
     return fault(error, error_cause(error, IoOperation::Read), in_old_list);
 }
@@ -40,7 +41,7 @@ EditionFault fault_of_text(std::int32_t error, const std::string& form_cause, bo
 // is no longer what it was.
 EditionFault reopen_fault(std::int32_t error, const std::string& form_cause, bool in_old_list)
 {
-    if (error == format_invalid && !form_cause.empty())
+    if (!form_cause.empty())
         return fault(error, form_cause, in_old_list);
     return fault(error, std::string(read_twice), in_old_list);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "distribution/format_invalid.h"
+#include "distribution/nodediff.h"
 
 namespace quorvel {
 
@@ -35,15 +36,19 @@ std::int32_t ListText::open()
 {
     inner_.reset();
     inner_file_.reset();
-    inner_cause_.clear();
+    memory_cause_.clear();
     text_.reset();
     gzip_.reset();
     zip_.reset();
-    file_start_.emplace(file_);
+    file_start_.emplace(file());
     form_ = form_of(file_start_->peek(zip_local_header.size()));
+    if (!piped_ && !inner_level_ && file_.size().error != 0) {
+        if (const std::int32_t error = hold_pipe_in_memory())
+            return error;
+    }
     ByteSource* text = &*file_start_;
     if (form_ == ListForm::Zip) {
-        zip_.emplace(file_);
+        zip_.emplace(file());
         if (const std::int32_t error = zip_->open())
             return error;
         text = &*zip_;
@@ -61,29 +66,63 @@ std::int32_t ListText::open()
     return 0;
 }
 
+namespace {
+
+// A source read to its end into memory, up to a limit; false past it.
+bool read_into(ByteSource& source, std::string& bytes, std::size_t limit, std::int32_t& error)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const IoResult result = source.read(buffer);
+        error = result.error;
+        if (result.error != 0 || result.bytes == 0)
+            return true;
+        if (bytes.size() + result.bytes > limit)
+            return false;
+        bytes.append(buffer.data(), result.bytes);
+    }
+}
+
+}  // namespace
+
 // The member is read whole, and so checked, into memory; nothing deeper is
 // opened, so a pack in a pack in a pack is refused as no list.
 std::int32_t ListText::open_inner()
 {
-    // Far more than any nodelist packed.
-    constexpr std::size_t largest_inner = 64 * 1024 * 1024;
     std::string bytes;
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const IoResult result = text_->read(buffer);
-        if (result.error != 0)
-            return result.error;
-        if (result.bytes == 0)
-            break;
-        if (bytes.size() + result.bytes > largest_inner) {
-            inner_cause_ = "the packed list inside it is larger than 64 MiB";
-            return format_invalid;
-        }
-        bytes.append(buffer.data(), result.bytes);
+    std::int32_t error = 0;
+    if (!read_into(*text_, bytes, largest_in_memory, error)) {
+        memory_cause_ = "the packed list inside it is larger than 64 MiB";
+        return format_invalid;
     }
+    if (error != 0)
+        return error;
     inner_file_.emplace(std::move(bytes));
     inner_.reset(new ListText(*inner_file_, true));
     return inner_->open();
+}
+
+// A file that cannot seek: a packed list or a nodediff is held in memory, so
+// that it can be read out of order and twice. Its first bytes tell which,
+// the byte order mark passed over.
+std::int32_t ListText::hold_pipe_in_memory()
+{
+    std::span<const char> start = file_start_->peek(64 * 1024);
+    if (starts_with(start, byte_order_mark))
+        start = start.subspan(byte_order_mark.size());
+    if (form_ == ListForm::Plain && !is_nodediff(start))
+        return 0;
+    std::string bytes;
+    std::int32_t error = 0;
+    if (!read_into(*file_start_, bytes, largest_in_memory, error)) {
+        memory_cause_ = "a packed list or a nodediff through a pipe may hold at most 64 MiB";
+        return -1;
+    }
+    if (error != 0)
+        return error;
+    piped_.emplace(std::move(bytes));
+    file_start_.emplace(*piped_);
+    return 0;
 }
 
 std::string_view ListText::packed_in() const
@@ -103,8 +142,8 @@ std::string_view ListText::packed_in() const
 
 std::string ListText::cause() const
 {
-    if (!inner_cause_.empty())
-        return inner_cause_;
+    if (!memory_cause_.empty())
+        return memory_cause_;
     if (inner_)
         return inner_->cause();
     if (zip_)
@@ -119,7 +158,7 @@ std::int32_t ListText::reopen()
     // A packed list packed once more is held in memory already.
     if (inner_)
         return inner_->reopen();
-    if (const std::int32_t error = file_.seek(0))
+    if (const std::int32_t error = file().seek(0))
         return error;
     return open();
 }

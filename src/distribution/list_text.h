@@ -26,8 +26,15 @@ ListForm form_of(std::span<const char> first_bytes);
 // itself a ZIP archive or a gzip stream (an info pack's NODELIST.Z03) is
 // held in memory and opened in turn, one level deep. What reads lines reads
 // them from text() and never learns which form it was.
+//
+// A packed list is read out of order, and a packed list or a nodediff is
+// read twice (checked, then compared); from a file that cannot seek (a pipe,
+// /dev/stdin) such a list is read once, whole, into memory, up to
+// largest_in_memory bytes. A plain list from a pipe is read as it comes.
 class ListText {
 public:
+    static constexpr std::size_t largest_in_memory = 64 * 1024 * 1024;
+
     explicit ListText(InputStream& file) : file_(file) {}
     ListText(const ListText&) = delete;
     ListText& operator=(const ListText&) = delete;
@@ -55,8 +62,12 @@ public:
 private:
     ListText(InputStream& file, bool inner) : file_(file), inner_level_(inner) {}
     std::int32_t open_inner();
+    std::int32_t hold_pipe_in_memory();
+    InputStream& file() { return piped_ ? static_cast<InputStream&>(*piped_) : file_; }
 
     InputStream& file_;
+    // What came through a pipe, held to be read as a file.
+    std::optional<MemoryFile> piped_;
     const bool inner_level_ = false;
     ListForm form_ = ListForm::Plain;
     std::optional<Lookahead> file_start_;
@@ -66,7 +77,7 @@ private:
     // A packed list packed once more: its bytes, and its own text.
     std::optional<MemoryFile> inner_file_;
     std::unique_ptr<ListText> inner_;
-    std::string inner_cause_;
+    std::string memory_cause_;
 };
 
 }  // namespace quorvel

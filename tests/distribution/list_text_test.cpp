@@ -74,6 +74,52 @@ TEST(ListText, OpensAListPackedOnceMoreOneLevelDeep)
     }
 }
 
+// A file that can neither tell its size nor seek, as a pipe.
+class PipeInput final : public InputStream {
+public:
+    explicit PipeInput(std::string bytes) : bytes_(std::move(bytes), 4093) {}
+    IoResult read(std::span<char> buffer) override { return bytes_.read(buffer); }
+    std::int32_t seek(std::uint64_t) override { return -1; }
+    SizeResult size() override { return {0, -1}; }
+    std::int32_t close() override { return 0; }
+
+private:
+    test::MemoryInput bytes_;
+};
+
+TEST(ListText, ReadsAPackedListOrANodediffFromAPipeOnceIntoMemory)
+{
+    const std::string list = ";A list\r\n,1,N,L,Sysop_One,P,B,F\r\n\x1a";
+    const std::string diff = ";A list\r\nC2\r\n";
+    for (const auto& [file_bytes, text] :
+         {std::pair{test::zip_archive({{"NODELIST.003", list}}), list},
+          {test::gzip_member(list), list}, {diff, diff}, {"\xef\xbb\xbf" + diff, diff}}) {
+        SCOPED_TRACE(text);
+        PipeInput pipe(file_bytes);
+        ListText piped(pipe);
+        ASSERT_EQ(piped.open(), 0);
+        EXPECT_EQ(test::drain(piped.text()).text, text);
+        ASSERT_EQ(piped.reopen(), 0);  // from memory
+        EXPECT_EQ(test::drain(piped.text()).text, text);
+    }
+    // A plain list is read as it comes, once.
+    PipeInput plain(list);
+    ListText text(plain);
+    ASSERT_EQ(text.open(), 0);
+    EXPECT_EQ(test::drain(text.text()).text, list);
+    EXPECT_EQ(text.reopen(), -1);
+}
+
+TEST(ListText, HoldsNoMoreThanItsLimitFromAPipe)
+{
+    std::string diff = ";A list\r\nC2\r\n";
+    diff.resize(ListText::largest_in_memory + 1, 'x');
+    PipeInput pipe(std::move(diff));
+    ListText text(pipe);
+    EXPECT_EQ(text.open(), -1);
+    EXPECT_EQ(text.cause(), "a packed list or a nodediff through a pipe may hold at most 64 MiB");
+}
+
 // A plain list reads as it always has: a read error met while its first
 // bytes are looked at comes after the bytes read before it.
 TEST(ListText, KeepsAReadErrorInItsPlaceInAPlainList)

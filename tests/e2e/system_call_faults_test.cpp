@@ -4,9 +4,16 @@
 // checks the report's bytes, the standard error's bytes, the exit status and
 // both lists afterwards.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/archives.h"
@@ -186,6 +193,61 @@ TEST(SystemCallFaults, AFileThatCannotBeReadAgainEndsTheRun)
     };
     for (const auto& [old_file, new_file, c] : cases)
         expect_outcome(c, old_file, new_file);
+}
+
+// A packed list or a nodediff through a pipe is read once, into memory: the
+// report is that of the same list given as a file.
+TEST(Pipes, APackedListOrANodediffThroughAPipeGivesTheReportOfTheFile)
+{
+    const std::string diff = ";A Old\r\nD1\r\nA1\r\n;A New\r\nC2\r\nD2\r\nA2\r\n"
+                             ",1,N,L,Uno,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";
+    const std::string header_old = ";A Old\r\n" + old_list;
+    const struct {
+        const char* what;
+        std::string old_file;
+        std::string new_file;
+    } cases[] = {
+        {"a plain list", old_list, new_list},
+        {"a zipped list", old_list, test::zip_archive({{"NODELIST.003", new_list}})},
+        {"a gzipped list", old_list, test::gzip_member(new_list)},
+        {"a nodediff", header_old, diff},
+    };
+    std::signal(SIGPIPE, SIG_IGN);  // a tool that stops early must not end the tests
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        test::write_file(dir / "OLD", c.old_file);
+        ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+        // The writer waits for the tool to open the pipe, but not forever, so
+        // that a tool that never does fails the test rather than hangs it.
+        std::thread writer([&] {
+            int pipe = -1;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (pipe < 0 && std::chrono::steady_clock::now() < deadline) {
+                pipe = ::open((dir / "PIPE").c_str(), O_WRONLY | O_NONBLOCK);
+                if (pipe < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (pipe >= 0)
+                ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) & ~O_NONBLOCK);
+            std::size_t written = 0;
+            while (pipe >= 0 && written < c.new_file.size()) {
+                const ssize_t count =
+                    ::write(pipe, c.new_file.data() + written, c.new_file.size() - written);
+                if (count <= 0)
+                    break;
+                written += static_cast<std::size_t>(count);
+            }
+            if (pipe >= 0)
+                ::close(pipe);
+        });
+        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "PIPE", "OUT"});
+        writer.join();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.standard_error, banner + summary);
+        const std::string expected_header = "\r\nComparing OLD and PIPE:\r\n\r\n";
+        EXPECT_EQ(test::read_file(dir / "OUT"), expected_header + report.substr(header.size()));
+    }
 }
 
 // Where the file system has no locks the run goes on without them, but the
