@@ -16,10 +16,15 @@ constexpr std::size_t input_size = 64 * 1024;
 constexpr std::uint32_t local_header_signature = 0x04034b50;
 constexpr std::uint32_t directory_entry_signature = 0x02014b50;
 constexpr std::uint32_t end_record_signature = 0x06054b50;
+constexpr std::uint32_t zip64_locator_signature = 0x07064b50;
+constexpr std::uint32_t zip64_end_signature = 0x06064b50;
+constexpr std::uint16_t zip64_extra_id = 0x0001;
 
 constexpr std::size_t local_header_size = 30;
 constexpr std::size_t directory_entry_size = 46;
 constexpr std::size_t end_record_size = 22;
+constexpr std::size_t zip64_locator_size = 20;
+constexpr std::size_t zip64_end_size = 56;
 constexpr std::size_t longest_comment = 0xffff;
 
 constexpr std::uint16_t encrypted = 0x0001;
@@ -48,6 +53,47 @@ bool is_list_name(std::string_view name)
 {
     return name.size() >= 4 && name[name.size() - 4] == '.' &&
            std::all_of(name.end() - 3, name.end(), is_ascii_digit);
+}
+
+std::uint64_t u64(std::span<const char> bytes, std::size_t at)
+{
+    return static_cast<std::uint64_t>(u32(bytes, at)) |
+           static_cast<std::uint64_t>(u32(bytes, at + 4)) << 32;
+}
+
+// A directory entry's sizes and offset too large for their fields (all ones
+// there) stand in its ZIP64 extra field, in this order, each only if its
+// field is all ones. False where one is missing.
+bool read_zip64_extra(std::span<const char> extra, ZipEntry& entry)
+{
+    const bool wants_size = entry.size == 0xffffffff;
+    const bool wants_packed = entry.packed_size == 0xffffffff;
+    const bool wants_offset = entry.local_header == 0xffffffff;
+    if (!wants_size && !wants_packed && !wants_offset)
+        return true;
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::uint16_t id = u16(extra, at);
+        const std::size_t length = u16(extra, at + 2);
+        if (at + 4 + length > extra.size())
+            return false;
+        if (id == zip64_extra_id) {
+            const std::span<const char> field = extra.subspan(at + 4, length);
+            std::size_t next = 0;
+            for (std::uint64_t* value : {wants_size ? &entry.size : nullptr,
+                                         wants_packed ? &entry.packed_size : nullptr,
+                                         wants_offset ? &entry.local_header : nullptr}) {
+                if (value == nullptr)
+                    continue;
+                if (next + 8 > field.size())
+                    return false;
+                *value = u64(field, next);
+                next += 8;
+            }
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false;
 }
 
 std::string hex32(std::uint32_t value)
@@ -126,23 +172,32 @@ std::int32_t ZipMember::read_directory(std::vector<ZipEntry>& files)
     if (!end_record)
         return damaged("a damaged archive: its central directory's end is missing (cut off?)");
     const std::span<const char> end(tail.data() + *end_record, end_record_size);
-    const std::uint16_t entries = u16(end, 10);
-    const std::uint32_t directory_size = u32(end, 12);
-    const std::uint32_t directory_offset = u32(end, 16);
-    const std::uint64_t end_offset = tail_start + *end_record;
+    std::uint64_t entries = u16(end, 10);
+    std::uint64_t directory_size = u32(end, 12);
+    std::uint64_t directory_offset = u32(end, 16);
+    std::uint64_t end_offset = tail_start + *end_record;
     if (u16(end, 4) != 0 || u16(end, 6) != 0 || u16(end, 8) != entries)
         return damaged("an archive spread over several disks");
-    if (entries == 0xffff || directory_offset == 0xffffffff)
-        return damaged("a ZIP64 archive, which is not read here");
-    if (std::uint64_t{directory_offset} + directory_size > end_offset)
+    // A field all ones stands in the ZIP64 end record, which the locator
+    // just before the end record finds.
+    if (entries == 0xffff || directory_size == 0xffffffff || directory_offset == 0xffffffff) {
+        if (end_offset < zip64_locator_size)
+            return damaged("a damaged archive: its ZIP64 end is missing");
+        end_offset -= zip64_locator_size;
+        if (const std::int32_t error =
+                read_zip64_end(end_offset, entries, directory_size, directory_offset))
+            return error;
+    }
+    if (directory_offset > end_offset || directory_size > end_offset - directory_offset)
         return damaged("a damaged archive: its central directory lies past its end (cut off?)");
     directory_offset_ = directory_offset;
 
     std::array<char, directory_entry_size> fixed{};
     std::vector<char> name;
+    std::vector<char> extra;
     std::uint64_t at = directory_offset;
-    const std::uint64_t directory_end = std::uint64_t{directory_offset} + directory_size;
-    for (std::uint16_t i = 0; i < entries; ++i) {
+    const std::uint64_t directory_end = directory_offset + directory_size;
+    for (std::uint64_t i = 0; i < entries; ++i) {
         if (at + directory_entry_size > directory_end)
             return damaged("a damaged archive: its central directory is cut short");
         if (const std::int32_t error = read_at(at, fixed))
@@ -156,12 +211,51 @@ std::int32_t ZipMember::read_directory(std::vector<ZipEntry>& files)
             return damaged("a damaged archive: its central directory is cut short");
         if (const std::int32_t error = read_at(at + directory_entry_size, name))
             return error;
-        std::string entry_name(name.data(), name.size());
-        if (!is_folder(entry_name))
-            files.push_back({u16(fixed, 8), u16(fixed, 10), u32(fixed, 16), u32(fixed, 20),
-                             u32(fixed, 24), u32(fixed, 42), std::move(entry_name)});
+        extra.resize(u16(fixed, 30));
+        if (const std::int32_t error = read_at(at + directory_entry_size + name.size(), extra))
+            return error;
+        ZipEntry entry{u16(fixed, 8),  u16(fixed, 10), u32(fixed, 16), u32(fixed, 20),
+                       u32(fixed, 24), u32(fixed, 42), std::string(name.data(), name.size())};
+        if (!read_zip64_extra(extra, entry))
+            return damaged("a damaged archive: the ZIP64 sizes of " + entry.name + " are missing");
+        if (u16(fixed, 34) != 0 && u16(fixed, 34) != 0xffff)
+            return damaged("an archive spread over several disks");
+        if (!is_folder(entry.name))
+            files.push_back(std::move(entry));
         at = next;
     }
+    return 0;
+}
+
+// The ZIP64 end record, found through the locator at locator: the number of
+// entries and the central directory's size and place.
+std::int32_t ZipMember::read_zip64_end(std::uint64_t locator, std::uint64_t& entries,
+                                       std::uint64_t& directory_size,
+                                       std::uint64_t& directory_offset)
+{
+    std::array<char, zip64_locator_size> found{};
+    if (const std::int32_t error = read_at(locator, found))
+        return error;
+    if (u32(found, 0) != zip64_locator_signature)
+        return damaged("a damaged archive: its ZIP64 end is missing");
+    if (u32(found, 4) != 0 || u32(found, 16) > 1)
+        return damaged("an archive spread over several disks");
+    const std::uint64_t end_at = u64(found, 8);
+    std::array<char, zip64_end_size> end{};
+    if (end_at > locator || locator - end_at < zip64_end_size)
+        return damaged("a damaged archive: its ZIP64 end is damaged");
+    if (const std::int32_t error = read_at(end_at, end))
+        return error;
+    if (u32(end, 0) != zip64_end_signature)
+        return damaged("a damaged archive: its ZIP64 end is damaged");
+    if (u32(end, 16) != 0 || u32(end, 20) != 0 || u64(end, 24) != u64(end, 32))
+        return damaged("an archive spread over several disks");
+    entries = u64(end, 32);
+    directory_size = u64(end, 40);
+    directory_offset = u64(end, 48);
+    // Each entry takes at least its fixed part.
+    if (entries > directory_size / directory_entry_size)
+        return damaged("a damaged archive: its ZIP64 end is damaged");
     return 0;
 }
 
@@ -235,18 +329,16 @@ std::int32_t ZipMember::start(const ZipEntry& entry)
     if (entry_.method != stored && entry_.method != deflated)
         return damaged(entry_.name + " is packed with compression method " +
                        std::to_string(entry_.method) + ", which is not read here");
-    if (entry_.packed_size == 0xffffffff || entry_.size == 0xffffffff ||
-        entry_.local_header == 0xffffffff)
-        return damaged("a ZIP64 archive, which is not read here");
     if (entry_.method == stored && entry_.packed_size != entry_.size)
         return damaged("a damaged archive: the sizes of " + entry_.name + " differ");
     if (const std::int32_t error = read_at(entry_.local_header, local))
         return error;
-    const std::uint64_t data = std::uint64_t{entry_.local_header} + local_header_size +
-                               u16(local, 26) + u16(local, 28);
+    const std::uint64_t data = entry_.local_header + local_header_size + u16(local, 26) +
+                               u16(local, 28);
     if ((u16(local, 6) & encrypted) != 0 && u32(local, 0) == local_header_signature)
         return damaged(entry_.name + " is encrypted");
-    if (u32(local, 0) != local_header_signature || data + entry_.packed_size > directory_offset_)
+    if (u32(local, 0) != local_header_signature || data > directory_offset_ ||
+        entry_.packed_size > directory_offset_ - data)
         return damaged("a damaged archive: the local header of " + entry_.name + " is damaged");
     if (const std::int32_t error = archive_.seek(data))
         return error;
@@ -289,7 +381,7 @@ std::int32_t ZipMember::open()
 
 std::int32_t ZipMember::fill_input()
 {
-    const std::size_t wanted = std::min<std::size_t>(input_.size(), packed_left_);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), packed_left_));
     const IoResult result = archive_.read(std::span<char>(input_).first(wanted));
     if (result.error != 0)
         return result.error;
@@ -297,7 +389,7 @@ std::int32_t ZipMember::fill_input()
         return damaged("a damaged archive: cut off inside " + entry_.name);
     position_ = 0;
     filled_ = result.bytes;
-    packed_left_ -= static_cast<std::uint32_t>(result.bytes);
+    packed_left_ -= result.bytes;
     return 0;
 }
 
@@ -323,14 +415,15 @@ IoResult ZipMember::read(std::span<char> buffer)
         return {0, error_};
     std::size_t produced = 0;
     if (!inflater_) {
-        const std::size_t wanted = std::min<std::size_t>(buffer.size(), packed_left_);
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), packed_left_));
         if (wanted != 0) {
             const IoResult result = archive_.read(buffer.first(wanted));
             if (result.error != 0)
                 return {0, error_ = result.error};
             if (result.bytes == 0)
                 return {0, error_ = damaged("a damaged archive: cut off inside " + entry_.name)};
-            packed_left_ -= static_cast<std::uint32_t>(result.bytes);
+            packed_left_ -= result.bytes;
             produced = result.bytes;
         }
         ended_ = packed_left_ == 0;

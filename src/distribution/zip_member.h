@@ -16,9 +16,9 @@ struct ZipEntry {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint32_t crc32 = 0;
-    std::uint32_t packed_size = 0;
-    std::uint32_t size = 0;
-    std::uint32_t local_header = 0;
+    std::uint64_t packed_size = 0;
+    std::uint64_t size = 0;
+    std::uint64_t local_header = 0;
     std::string name;
 };
 
@@ -57,6 +57,8 @@ private:
     std::int32_t damaged(std::string what);
     std::int32_t read_at(std::uint64_t offset, std::span<char> buffer);
     std::int32_t read_directory(std::vector<ZipEntry>& files);
+    std::int32_t read_zip64_end(std::uint64_t locator, std::uint64_t& entries,
+                                std::uint64_t& directory_size, std::uint64_t& directory_offset);
     std::int32_t choose(const std::vector<ZipEntry>& files, ZipEntry& chosen);
     std::int32_t start(const ZipEntry& entry);
     std::int32_t read_start_of(const ZipEntry& entry, std::size_t wanted, std::string& bytes);
@@ -70,7 +72,7 @@ private:
     std::vector<char> input_;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
-    std::uint32_t packed_left_ = 0;
+    std::uint64_t packed_left_ = 0;
     std::uint64_t produced_ = 0;
     std::uint32_t crc32_ = 0;
     bool ended_ = false;

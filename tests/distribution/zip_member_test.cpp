@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/archives.h"
 #include "support/drain.h"
 #include "support/memory_streams.h"
+#include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
@@ -110,8 +112,9 @@ TEST(ZipMember, SaysWhyItRefusesAnArchive)
         std::string archive;
         std::string cause;
     } cases[] = {
-        {"ZIP64 sizes", test::zip_archive({{"NODELIST.003", list, 8, 0, 0, to_zip64}}),
-         "a ZIP64 archive, which is not read here"},
+        {"sizes all ones without their ZIP64 field",
+         test::zip_archive({{"NODELIST.003", list, 8, 0, 0, to_zip64}}),
+         "a damaged archive: the ZIP64 sizes of NODELIST.003 are missing"},
         {"encrypted", test::zip_archive({{"NODELIST.003", list, 8, 1}}), "NODELIST.003 is encrypted"},
         {"method 12", test::zip_archive({{"NODELIST.003", list, 12}}),
          "NODELIST.003 is packed with compression method 12, which is not read here"},
@@ -192,6 +195,58 @@ TEST(ZipMember, ChoosesTheListAmongMembersByWhatTheyHold)
     ZipMember two_packs(packs);
     EXPECT_EQ(two_packs.open(), 3);
     EXPECT_EQ(two_packs.cause(), "more than one packed list in it: A.Z79 and B.Z86");
+}
+
+// The list zip -fz packs: written with ZIP64 fields whatever its size.
+std::string zip64_list()
+{
+    std::string text =
+        ";A ZIP64 test list\r\nZone,2,Europe,Town,Zone_Two,-Unpublished-,300,CM\r\n";
+    for (int n = 1; n < 40; ++n) {
+        const std::string number = std::to_string(n);
+        text += "," + number + ",Node_" + number + ",Town,Sysop_" + number +
+                ",-Unpublished-,300,CM\r\n";
+    }
+    return text;
+}
+
+// Archives made by zip -fz (Info-ZIP 3.0), kept in tests/data: a ZIP64 end
+// record found through its locator, and ZIP64 extra fields for the sizes.
+TEST(ZipMember, ReadsZip64ArchivesAsZipWritesThem)
+{
+    const std::filesystem::path data = QUORVEL_TESTDATA;
+    const std::string deflated = test::read_file(data / "zip64-deflated.zip");
+    const std::string stored = test::read_file(data / "zip64-stored.zip");
+    // The locator's count of disks, and the locator itself.
+    const std::size_t locator = deflated.size() - 22 - 20;
+    std::string two_disks = deflated;
+    two_disks[locator + 16] = 2;
+    std::string no_locator = deflated;
+    no_locator[locator] = 'X';
+    const std::vector<Case> cases = {
+        {"deflated", deflated, zip64_list(), 0},
+        {"stored", stored, zip64_list().substr(0, 60) + "\r\n", 0},
+        {"spread over two disks", two_disks, "", 3},
+        {"without its locator", no_locator, "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryInput file(c.archive, 5);
+        ZipMember member(file);
+        std::int32_t error = member.open();
+        std::string text;
+        if (error == 0) {
+            const test::Drained drained = test::drain(member, 4096);
+            text = drained.text;
+            error = drained.error;
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_NE(member.cause(), "");
+        }
+    }
 }
 
 TEST(ZipMember, HandsOnAReadErrorOfTheFile)

@@ -63,6 +63,16 @@ TEST(PackedAndDiffedLists, GiveTheReportOfThePlainPair)
     }
 }
 
+// zip -fz writes ZIP64 fields whatever the size (tests/data holds one).
+TEST(PackedAndDiffedLists, AZip64ArchiveGivesItsList)
+{
+    const test::TempDir dir;
+    const fs::path archive = fs::path(QUORVEL_TESTDATA) / "zip64-deflated.zip";
+    const test::ToolRun run = test::run_tool(dir.path(), {archive.string(), archive.string(), "OUT"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.standard_error, banner + "40 old entries with 40 entries compared\n");
+}
+
 TEST(PackedAndDiffedLists, UnsoundOnesEndWithThreeAndLeaveAnEarlierReport)
 {
     const std::string packed_old = test::gzip_member(old_list);
