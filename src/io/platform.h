@@ -57,6 +57,14 @@ public:
     virtual std::int32_t close() = 0;
 };
 
+// A file written whole or not at all: its bytes go to a new file beside the
+// one it is to replace, which commit() puts in that one's place. Destroyed
+// without a commit, the new file is removed and the old one stays as it was.
+class ReplacementFile : public OutputStream {
+public:
+    virtual std::int32_t commit() = 0;
+};
+
 template <class Stream>
 struct Opened {
     Opened() = default;
@@ -92,6 +100,13 @@ public:
     // untouched.
     virtual Opened<OutputStream> open_report(const std::string& path,
                                              std::span<const InputStream* const> lists) = 0;
+    // Creates the replacement of path (see ReplacementFile). It must never
+    // be one of the lists nor the report, by any name or link: that fails
+    // with -1 before anything is written, naming the list in same_file, or
+    // the report in the cause.
+    virtual Opened<ReplacementFile> create_replacement(const std::string& path,
+                                                       std::span<const InputStream* const> lists,
+                                                       const std::string& report) = 0;
 };
 
 // The standard error stream, unbuffered so that each message shows at once.
@@ -103,9 +118,10 @@ public:
     virtual std::int32_t write(std::string_view text) = 0;
 };
 
-// The platform's own files and standard error stream.
+// The platform's own files, standard error stream and standard output.
 FileSystem& native_file_system();
 Console& native_console();
+Console& native_standard_output();
 
 // The command line's arguments after the program name. On Windows they come
 // from the wide command line, as UTF-8, so that a name outside the ANSI code

@@ -257,6 +257,41 @@ private:
     PosixFile file_;
 };
 
+class PosixReplacement final : public ReplacementFile {
+public:
+    PosixReplacement(int descriptor, std::string temporary, std::string path)
+        : file_(descriptor), temporary_(std::move(temporary)), path_(std::move(path))
+    {
+    }
+    ~PosixReplacement() override
+    {
+        file_.close();
+        if (!committed_)
+            ::unlink(temporary_.c_str());
+    }
+
+    IoResult write(std::span<const char> bytes) override
+    {
+        return write_all(file_.descriptor(), bytes);
+    }
+    std::int32_t close() override { return file_.close(); }
+    std::int32_t commit() override
+    {
+        if (const std::int32_t error = file_.close())
+            return error;
+        if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+            return error_number(errno, IoOperation::Close);
+        committed_ = true;
+        return 0;
+    }
+
+private:
+    PosixFile file_;
+    std::string temporary_;
+    std::string path_;
+    bool committed_ = false;
+};
+
 class PosixFileSystem final : public FileSystem {
 public:
     Opened<InputStream> open_list(const std::string& path) override
@@ -317,14 +352,46 @@ public:
         }
         return {std::make_unique<PosixOutput>(file.release()), 0};
     }
+
+    Opened<ReplacementFile> create_replacement(const std::string& path,
+                                               std::span<const InputStream* const> lists,
+                                               const std::string& report) override
+    {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            for (const InputStream* list : lists) {
+                const auto* posix_list = dynamic_cast<const PosixInput*>(list);
+                if (posix_list != nullptr && posix_list->is_file(status))
+                    return {nullptr, -1, "", list};
+            }
+            struct stat report_status {};
+            if (::stat(report.c_str(), &report_status) == 0 &&
+                report_status.st_dev == status.st_dev && report_status.st_ino == status.st_ino)
+                return {nullptr, -1, "the edition would be the report"};
+        }
+        // Beside the file it replaces, so that the rename stays on its file
+        // system; readable as any file the user makes.
+        std::string temporary = path + ".XXXXXX";
+        const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (descriptor < 0)
+            return failed_open<ReplacementFile>(errno, path);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(descriptor, 0666 & ~mask);
+        return {std::make_unique<PosixReplacement>(descriptor, std::move(temporary), path), 0};
+    }
 };
 
 class PosixConsole final : public Console {
 public:
+    explicit PosixConsole(int descriptor) : descriptor_(descriptor) {}
     std::int32_t write(std::string_view text) override
     {
-        return write_all(STDERR_FILENO, text).error;
+        return write_all(descriptor_, text).error;
     }
+
+private:
+    int descriptor_;
 };
 
 }  // namespace
@@ -337,8 +404,14 @@ FileSystem& native_file_system()
 
 Console& native_console()
 {
-    static PosixConsole console;
+    static PosixConsole console(STDERR_FILENO);
     return console;
+}
+
+Console& native_standard_output()
+{
+    static PosixConsole output(STDOUT_FILENO);
+    return output;
 }
 
 }  // namespace quorvel

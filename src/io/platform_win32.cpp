@@ -291,6 +291,42 @@ private:
     WindowsFile file_;
 };
 
+class WindowsReplacement final : public ReplacementFile {
+public:
+    WindowsReplacement(HANDLE handle, std::wstring temporary, std::wstring path)
+        : file_(handle), temporary_(std::move(temporary)), path_(std::move(path))
+    {
+    }
+    ~WindowsReplacement() override
+    {
+        file_.close();
+        if (!committed_)
+            DeleteFileW(temporary_.c_str());
+    }
+
+    IoResult write(std::span<const char> bytes) override
+    {
+        return write_all(file_.handle(), bytes);
+    }
+    std::int32_t close() override { return file_.close(); }
+    std::int32_t commit() override
+    {
+        if (const std::int32_t error = file_.close())
+            return error;
+        if (!MoveFileExW(temporary_.c_str(), path_.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return last_error(IoOperation::Close);
+        committed_ = true;
+        return 0;
+    }
+
+private:
+    WindowsFile file_;
+    std::wstring temporary_;
+    std::wstring path_;
+    bool committed_ = false;
+};
+
 class WindowsFileSystem final : public FileSystem {
 public:
     std::string shown_name(const std::string& path) const override
@@ -322,6 +358,29 @@ public:
             return failed_open<OutputStream>(name);
         return {std::make_unique<WindowsOutput>(handle), 0};
     }
+
+    Opened<ReplacementFile> create_replacement(const std::string& path,
+                                               std::span<const InputStream* const> lists,
+                                               const std::string& report) override
+    {
+        const std::wstring name = wide(path);
+        const FileIdentity target = identity_of(name);
+        if (target.known) {
+            for (const InputStream* list : lists) {
+                const auto* windows_list = dynamic_cast<const WindowsInput*>(list);
+                if (windows_list != nullptr && windows_list->is_file(target))
+                    return {nullptr, -1, "", list};
+            }
+            if (identity_of(wide(report)) == target)
+                return {nullptr, -1, "the edition would be the report"};
+        }
+        // Beside the file it replaces, so that the move stays on its volume.
+        const std::wstring temporary = name + L".~" + std::to_wstring(GetCurrentProcessId());
+        const HANDLE handle = open_file(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (handle == INVALID_HANDLE_VALUE)
+            return failed_open<ReplacementFile>(name);
+        return {std::make_unique<WindowsReplacement>(handle, temporary, name), 0};
+    }
 };
 
 // The console's line end is CR LF: each newline is written as one. The text
@@ -329,9 +388,10 @@ public:
 // answers running out of memory.
 class WindowsConsole final : public Console {
 public:
+    explicit WindowsConsole(DWORD stream) : stream_(stream) {}
     std::int32_t write(std::string_view text) override
     {
-        const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+        const HANDLE console = GetStdHandle(stream_);
         std::array<char, 512> converted{};
         std::size_t used = 0;
         for (const char c : text) {
@@ -346,6 +406,9 @@ public:
         }
         return write_all(console, {converted.data(), used}).error;
     }
+
+private:
+    DWORD stream_;
 };
 
 }  // namespace
@@ -371,8 +434,14 @@ FileSystem& native_file_system()
 
 Console& native_console()
 {
-    static WindowsConsole console;
+    static WindowsConsole console(STD_ERROR_HANDLE);
     return console;
+}
+
+Console& native_standard_output()
+{
+    static WindowsConsole output(STD_OUTPUT_HANDLE);
+    return output;
 }
 
 }  // namespace quorvel

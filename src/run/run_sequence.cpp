@@ -19,6 +19,7 @@
 #include "io/error_indicator.h"
 #include "io/list_reader.h"
 #include "nodelist/entry_parser.h"
+#include "run/command_line.h"
 #include "run/report_file.h"
 
 namespace quorvel {
@@ -34,6 +35,17 @@ constexpr std::string_view banner =
 constexpr std::string_view usage =
     "Aufruf:   QUORVEL NetWork-File(old) NetWork-File(new) Output\n"
     "Beispiel: QUORVEL NET2433.159       NET2433.166       NET2433.DIF\n";
+
+constexpr std::string_view options =
+    "\n"
+    "Options, before the three names:\n"
+    "  --edition=FILE  also write the new edition to FILE: the list the new file\n"
+    "                  holds, unpacked, or the edition a nodediff makes\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "  --              end the options\n";
+
+constexpr std::string_view version = "quorvel 1.11\n";
 
 // Reported as too long, whatever the real fault, because that is the limit a
 // line without its newline within reach has run into.
@@ -55,18 +67,38 @@ struct ListCheck {
     bool failed() const { return claimed && !claimed->matches(computed); }
 };
 
+// Bytes read from a source, kept as they pass.
+class TeeSource final : public ByteSource {
+public:
+    TeeSource(ByteSource& source, std::string& copy) : source_(source), copy_(copy) {}
+    IoResult read(std::span<char> buffer) override
+    {
+        const IoResult result = source_.read(buffer);
+        copy_.append(buffer.data(), result.bytes);
+        return result;
+    }
+
+private:
+    ByteSource& source_;
+    std::string& copy_;
+};
+
 class Run {
 public:
-    Run(std::span<const std::string_view> arguments, FileSystem& files, Console& console)
-        : old_name_(arguments[0]),
-          new_name_(arguments[1]),
-          report_name_(arguments[2]),
+    Run(const CommandLine& line, FileSystem& files, Console& console)
+        : old_name_(line.old_list),
+          new_name_(line.new_list),
+          report_name_(line.report),
           old_shown_(shown_file_name(files.shown_name(old_name_))),
           new_shown_(shown_file_name(files.shown_name(new_name_))),
           report_shown_(shown_file_name(files.shown_name(report_name_))),
           files_(files),
           console_(console)
     {
+        if (line.edition) {
+            edition_name_ = *line.edition;
+            edition_shown_ = shown_file_name(files.shown_name(*edition_name_));
+        }
     }
 
     int execute();
@@ -100,10 +132,11 @@ private:
     Stop open_report(std::optional<ReportFile>& report);
     Stop new_pass(ReportFile& report);
     Stop lost_sweep(ReportFile& report);
+    Stop write_edition();
     int end_of_run();
     template <class EntryHandler>
-    Stop read_list(const std::string& name, Edition& edition, ListCheck& check,
-                   EntryHandler handle_entry);
+    Stop read_list(const std::string& name, Edition& edition, ByteSource& text,
+                   ListCheck& check, std::string* lines, EntryHandler handle_entry);
 
     const std::string old_name_;
     const std::string new_name_;
@@ -112,6 +145,10 @@ private:
     const std::string old_shown_;
     const std::string new_shown_;
     const std::string report_shown_;
+    // Where the new edition is written too, if anywhere, and its bytes.
+    std::optional<std::string> edition_name_;
+    std::string edition_shown_;
+    std::string edition_bytes_;
     const std::string* current_file_ = &old_shown_;
     FileSystem& files_;
     Console& console_;
@@ -175,14 +212,15 @@ Stop Run::stop_on_fault(const EditionFault& fault, const std::string& file)
     return check_io();
 }
 
-// One pass over a list: every line is counted and checked, comments are
-// passed over and each other line goes to handle_entry. The lines after a
-// first line that claims a CRC are taken into it as they are read.
+// One pass over a list's text: every line is counted and checked, comments
+// are passed over and each other line goes to handle_entry. The lines after
+// a first line that claims a CRC are taken into it as they are read; with
+// lines given, every line is kept there too, ended by CR LF.
 template <class EntryHandler>
-Stop Run::read_list(const std::string& name, Edition& edition, ListCheck& check,
-                    EntryHandler handle_entry)
+Stop Run::read_list(const std::string& name, Edition& edition, ByteSource& text,
+                    ListCheck& check, std::string* lines, EntryHandler handle_entry)
 {
-    ListReader reader(edition.text());
+    ListReader reader(text);
     std::uint64_t line_number = 0;
     for (;;) {
         const ListReader::Result line = reader.next();
@@ -202,6 +240,8 @@ Stop Run::read_list(const std::string& name, Edition& edition, ListCheck& check,
             if (check.claimed)
                 reader.start_crc();
         }
+        if (lines != nullptr)
+            lines->append(line.text).append("\r\n");
         if (line.text.starts_with(';'))
             continue;
         if (Stop stop = handle_entry(line.text))
@@ -241,6 +281,8 @@ int Run::execute()
     // close; it must not end in success.
     if (Stop write_failed = check_io())
         return *write_failed;
+    if (Stop stop = write_edition())
+        return *stop;
     return end_of_run();
 }
 
@@ -250,7 +292,8 @@ Stop Run::old_pass()
     if (Stop stop = stop_on_fault(old_edition_.open_old(files_, old_name_), old_shown_))
         return stop;
     AddressContext context;
-    const Stop stop = read_list(old_shown_, old_edition_, old_check_, [&](std::string_view line) {
+    const Stop stop = read_list(old_shown_, old_edition_, old_edition_.text(), old_check_, nullptr,
+                                [&](std::string_view line) {
         ++old_entries_;
         if (!is_blank_line(line)) {
             parse_entry(line, context, entry_);
@@ -299,12 +342,20 @@ Stop Run::open_report(std::optional<ReportFile>& report)
 
 // Every entry is classified and its line written at once. The new list
 // starts from a zero context as the old one did, so that the same lines give
-// the same addresses in both.
+// the same addresses in both. The edition to be written is kept as it is
+// read: a list as the bytes of its text, an edition made from a nodediff as
+// its lines.
 Stop Run::new_pass(ReportFile& report)
 {
     current_file_ = &new_shown_;
+    TeeSource kept(new_edition_.text(), edition_bytes_);
+    const bool keep_bytes = edition_name_ && !new_edition_.made_from_nodediff();
+    const bool keep_lines = edition_name_ && new_edition_.made_from_nodediff();
     AddressContext context;
-    const Stop stop = read_list(new_shown_, new_edition_, new_check_, [&](std::string_view line) {
+    const Stop stop = read_list(new_shown_, new_edition_,
+                                keep_bytes ? static_cast<ByteSource&>(kept) : new_edition_.text(),
+                                new_check_, keep_lines ? &edition_bytes_ : nullptr,
+                                [&](std::string_view line) {
         ++compared_entries_;
         if (is_blank_line(line))
             return Stop{};
@@ -316,6 +367,20 @@ Stop Run::new_pass(ReportFile& report)
     });
     if (stop)
         return stop;
+    if (keep_bytes) {
+        // What follows a Ctrl-Z is no line, but it is the list's.
+        std::vector<char> buffer(64 * 1024);
+        for (IoResult rest = kept.read(buffer); rest.bytes != 0 || rest.error != 0;
+             rest = kept.read(buffer)) {
+            if (rest.error != 0) {
+                const EditionFault fault = new_edition_.read_fault(rest.error);
+                errors_.note(fault.error, new_shown_, fault.cause);
+                return check_io();
+            }
+        }
+    }
+    if (keep_lines)
+        edition_bytes_ += '\x1a';  // as every published edition ends
     const std::int32_t closed = new_edition_.close();
     errors_.note(closed, new_shown_, error_cause(closed, IoOperation::Close));
     return std::nullopt;
@@ -332,6 +397,38 @@ Stop Run::lost_sweep(ReportFile& report)
         return !stop;
     });
     return stop;
+}
+
+// The new edition, written whole or not at all, and never onto one of the
+// lists or the report.
+Stop Run::write_edition()
+{
+    if (!edition_name_)
+        return std::nullopt;
+    current_file_ = &edition_shown_;
+    std::vector<const InputStream*> lists = old_edition_.files();
+    const std::vector<const InputStream*> new_files = new_edition_.files();
+    lists.insert(lists.end(), new_files.begin(), new_files.end());
+    Opened<ReplacementFile> opened = files_.create_replacement(*edition_name_, lists, report_name_);
+    std::string cause = opened.cause;
+    if (opened.same_file != nullptr) {
+        const bool new_file = !new_files.empty() && opened.same_file == new_files.front();
+        cause = !new_file                           ? "the edition would be the old list"
+                : new_edition_.made_from_nodediff() ? "the edition would be the nodediff"
+                                                    : "the edition would be the new list";
+    } else if (cause.empty()) {
+        cause = error_cause(opened.error, IoOperation::Open);
+    }
+    errors_.note(opened.error, edition_shown_, std::move(cause));
+    if (Stop stop = check_io())
+        return stop;
+    const std::int32_t written = opened.stream->write(edition_bytes_).error;
+    errors_.note(written, edition_shown_, error_cause(written, IoOperation::Write));
+    if (Stop stop = check_io())
+        return stop;
+    const std::int32_t committed = opened.stream->commit();
+    errors_.note(committed, edition_shown_, error_cause(committed, IoOperation::Close));
+    return check_io();
 }
 
 // The summary, then each list that does not match the CRC its first line
@@ -354,14 +451,23 @@ int Run::end_of_run()
 
 }  // namespace
 
-int run_quorvel(std::span<const std::string_view> arguments, FileSystem& files, Console& console)
+int run_quorvel(std::span<const std::string_view> arguments, FileSystem& files, Console& console,
+                Console& output)
 {
     console.write(banner);
-    if (arguments.size() != 3) {
+    const CommandLine line = read_command_line(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Usage:
         console.write(usage);
         return 1;
+    case CommandLine::Action::Help:
+        return output.write(std::string(usage) + std::string(options));
+    case CommandLine::Action::Version:
+        return output.write(version);
+    case CommandLine::Action::Compare:
+        break;
     }
-    Run run(arguments, files, console);
+    Run run(line, files, console);
     try {
         return run.execute();
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -350,6 +351,34 @@ TEST(RealLists, PackedEditionsGiveTheReportsOfTheirLists)
     for (const auto& [given, plain] : runs) {
         SCOPED_TRACE(given[0] + " -> " + given[1]);
         expect_same_report(dir.path(), given, plain);
+    }
+}
+
+// The edition a nodediff makes, kept with --edition, is the published one
+// byte for byte: the world list of day 003 of 1997, and each tqwNet edition.
+TEST(RealLists, KeptEditionsAreThePublishedOnes)
+{
+    SKIP_WITHOUT_REAL_LISTS();
+    std::vector<std::array<fs::path, 3>> chains = {
+        {real_lists / "fidonet-world-1996-362.NODELIST.362",
+         real_lists / "fidonet-world-1997-003.NODEDIFF.003",
+         real_lists / "fidonet-world-1997-003.NODELIST.003.rebuilt-crlf"}};
+    fs::path previous;
+    for (const fs::path& list : editions("tqwnet")) {
+        fs::path diff = list;
+        diff.replace_extension(".nodediff");
+        if (!previous.empty() && fs::exists(diff))
+            chains.push_back({previous, diff, list});
+        previous = list;
+    }
+    ASSERT_GE(chains.size(), 2u);
+    const test::TempDir dir;
+    for (const auto& [old_list, diff, published] : chains) {
+        SCOPED_TRACE(diff.filename().string());
+        const test::ToolRun run = test::run_tool(
+            dir.path(), {"--edition=KEPT", old_list.string(), diff.string(), "OUT"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(test::read_file(dir / "KEPT"), test::read_file(published));
     }
 }
 

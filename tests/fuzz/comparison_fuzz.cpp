@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.add_list("NEW", new_bytes);
     test::FakeConsole console;
     const std::vector<std::string_view> arguments = {"OLD", "NEW", "OUT"};
-    const int status = run_quorvel(arguments, files, console);
+    const int status = run_quorvel(arguments, files, console, console);
     if (!is_plain_list(old_bytes) || !is_plain_list(new_bytes)) {
         require(status == 0 || status == 1 || status == 3 || status == 23);
         return 0;

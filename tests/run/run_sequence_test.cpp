@@ -28,7 +28,7 @@ struct Outcome {
 Outcome run(test::FakeFiles& files, const std::vector<std::string_view>& arguments)
 {
     test::FakeConsole console;
-    const int status = run_quorvel(arguments, files, console);
+    const int status = run_quorvel(arguments, files, console, console);
     return {status, console.written};
 }
 

@@ -172,7 +172,7 @@ TEST(WindowsFaults, EachFaultEndsAsItMust)
         int status = 0;
         {
             const InjectedFaults injected(c.faults);
-            status = run_quorvel(arguments, native_file_system(), console);
+            status = run_quorvel(arguments, native_file_system(), console, console);
         }
         EXPECT_EQ(status, c.status);
         const std::string named =

@@ -51,6 +51,16 @@ public:
         return {std::make_unique<ReportOutput>(*this, path), 0};
     }
 
+    // Written in place: what the fakes check is what the run asks for.
+    Opened<ReplacementFile> create_replacement(const std::string& path,
+                                               std::span<const InputStream* const>,
+                                               const std::string&) override
+    {
+        log.push_back("replace " + path);
+        reports[path].clear();
+        return {std::make_unique<Replacement>(*this, path), 0};
+    }
+
     std::vector<std::string> log;
     std::map<std::string, std::string> reports;
     std::int32_t report_open_error = 0;
@@ -114,6 +124,26 @@ private:
         FakeFiles& files_;
         std::string name_;
         bool closed_ = false;
+    };
+
+    class Replacement final : public ReplacementFile {
+    public:
+        Replacement(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+        IoResult write(std::span<const char> bytes) override
+        {
+            files_.reports[name_].append(bytes.data(), bytes.size());
+            return {bytes.size(), 0};
+        }
+        std::int32_t close() override { return 0; }
+        std::int32_t commit() override
+        {
+            files_.log.push_back("commit " + name_);
+            return 0;
+        }
+
+    private:
+        FakeFiles& files_;
+        std::string name_;
     };
 
     std::map<std::string, std::pair<std::string, ListFault>> lists_;
