@@ -29,6 +29,10 @@ ListForm form_of(std::span<const char> first_bytes)
         return ListForm::Zip;
     if (starts_with(first_bytes, gzip_magic))
         return ListForm::Gzip;
+    // Ctrl-Z and a method byte: an ARC archive's first header.
+    if (first_bytes.size() >= 2 && first_bytes[0] == '\x1a' && first_bytes[1] >= 1 &&
+        first_bytes[1] <= 9)
+        return ListForm::Arc;
     return ListForm::Plain;
 }
 
@@ -40,6 +44,7 @@ std::int32_t ListText::open()
     text_.reset();
     gzip_.reset();
     zip_.reset();
+    arc_.reset();
     file_start_.emplace(file());
     form_ = form_of(file_start_->peek(zip_local_header.size()));
     if (!piped_ && !inner_level_ && file_.size().error != 0) {
@@ -54,9 +59,14 @@ std::int32_t ListText::open()
         text = &*zip_;
     } else if (form_ == ListForm::Gzip) {
         text = &gzip_.emplace(*file_start_);
+    } else if (form_ == ListForm::Arc) {
+        arc_.emplace(*file_start_);
+        if (const std::int32_t error = arc_->open())
+            return error;
+        text = &*arc_;
     }
     text_.emplace(*text);
-    if (form_ == ListForm::Zip && !inner_level_ &&
+    if ((form_ == ListForm::Zip || form_ == ListForm::Arc) && !inner_level_ &&
         form_of(text_->peek(zip_local_header.size())) != ListForm::Plain)
         return open_inner();
     // The mark is not data: read as such it would make the header comment
@@ -134,6 +144,8 @@ std::string_view ListText::packed_in() const
         return "a ZIP archive";
     case ListForm::Gzip:
         return "a gzip stream";
+    case ListForm::Arc:
+        return "an ARC archive";
     case ListForm::Plain:
         break;
     }
@@ -148,6 +160,8 @@ std::string ListText::cause() const
         return inner_->cause();
     if (zip_)
         return zip_->cause();
+    if (arc_)
+        return arc_->cause();
     if (gzip_)
         return gzip_->cause();
     return {};

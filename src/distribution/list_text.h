@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "distribution/arc_archive.h"
 #include "distribution/gzip_stream.h"
 #include "distribution/lookahead.h"
 #include "distribution/zip_member.h"
@@ -16,15 +17,15 @@
 namespace quorvel {
 
 // The forms a list file comes in, told by its first bytes.
-enum class ListForm { Plain, Zip, Gzip };
+enum class ListForm { Plain, Zip, Gzip, Arc };
 
 ListForm form_of(std::span<const char> first_bytes);
 
 // The text of one list file, whatever its form: a plain list as it is, the
 // list member of a ZIP archive, or a gzip stream unpacked, without the UTF-8
-// byte order mark a Windows editor may put before it. A ZIP member that is
-// itself a ZIP archive or a gzip stream (an info pack's NODELIST.Z03) is
-// held in memory and opened in turn, one level deep. What reads lines reads
+// byte order mark a Windows editor may put before it. An archive's member
+// that is itself a packed list (an info pack's NODELIST.Z03) is held in
+// memory and opened in turn, one level deep. What reads lines reads
 // them from text() and never learns which form it was.
 //
 // A packed list is read out of order, and a packed list or a nodediff is
@@ -72,6 +73,7 @@ private:
     ListForm form_ = ListForm::Plain;
     std::optional<Lookahead> file_start_;
     std::optional<ZipMember> zip_;
+    std::optional<ArcArchive> arc_;
     std::optional<GzipStream> gzip_;
     std::optional<Lookahead> text_;
     // A packed list packed once more: its bytes, and its own text.

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "distribution/format_invalid.h"
-#include "distribution/nodediff.h"
+#include "distribution/member_choice.h"
 #include "nodelist/ascii.h"
 
 namespace quorvel {
@@ -49,11 +49,6 @@ bool is_folder(std::string_view name)
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
-bool is_list_name(std::string_view name)
-{
-    return name.size() >= 4 && name[name.size() - 4] == '.' &&
-           std::all_of(name.end() - 3, name.end(), is_ascii_digit);
-}
 
 std::uint64_t u64(std::span<const char> bytes, std::size_t at)
 {
@@ -102,24 +97,6 @@ std::string hex32(std::uint32_t value)
     for (std::size_t i = text.size(); i-- > 0; value >>= 4)
         text[i] = "0123456789abcdef"[value & 0xf];
     return text;
-}
-
-// Whether a member's first bytes are those of a packed list: a ZIP
-// archive, a gzip stream or an ARC archive.
-bool is_packed_list(std::string_view first_bytes)
-{
-    return first_bytes.starts_with("PK\x03\x04") || first_bytes.starts_with("PK\x05\x06") ||
-           first_bytes.starts_with("\x1f\x8b") ||
-           (first_bytes.size() >= 2 && first_bytes[0] == '\x1a' && first_bytes[1] >= 1 &&
-            first_bytes[1] <= 9);
-}
-
-std::string names_of(const std::vector<ZipEntry>& entries)
-{
-    std::string names = entries[0].name + " and " + entries[1].name;
-    if (entries.size() > 2)
-        names += " and " + std::to_string(entries.size() - 2) + " more";
-    return names;
 }
 
 }  // namespace
@@ -259,56 +236,21 @@ std::int32_t ZipMember::read_zip64_end(std::uint64_t locator, std::uint64_t& ent
     return 0;
 }
 
-// The member rule (see the class). A member read to choose is read whole,
-// so that its CRC-32 is checked; only its first bytes are kept.
 std::int32_t ZipMember::choose(const std::vector<ZipEntry>& files, ZipEntry& chosen)
 {
-    constexpr std::size_t first_bytes = 64 * 1024;  // holds a nodediff's first two lines
-    if (files.empty())
-        return damaged("no list in it: the archive holds no file");
-    if (files.size() == 1) {
-        chosen = files.front();
-        return 0;
-    }
-    std::vector<ZipEntry> lists;
+    std::vector<std::string> names;
     for (const ZipEntry& file : files)
-        if (is_list_name(file.name))
-            lists.push_back(file);
-    if (lists.size() == 1) {
-        chosen = lists.front();
-        return 0;
-    }
-    if (lists.size() > 1) {
-        std::vector<ZipEntry> editions;
-        for (const ZipEntry& list : lists) {
-            std::string start;
-            if (const std::int32_t error = read_start_of(list, first_bytes, start))
-                return error;
-            if (!is_nodediff(start))
-                editions.push_back(list);
-        }
-        if (editions.size() == 1) {
-            chosen = editions.front();
-            return 0;
-        }
-        return damaged("more than one list in it: " + names_of(editions.empty() ? lists : editions));
-    }
-    std::vector<ZipEntry> packed;
-    for (const ZipEntry& file : files) {
-        std::string start;
-        if (const std::int32_t error = read_start_of(file, 4, start))
-            return error;
-        if (is_packed_list(start))
-            packed.push_back(file);
-    }
-    if (packed.size() == 1) {
-        chosen = packed.front();
-        return 0;
-    }
-    if (packed.size() > 1)
-        return damaged("more than one packed list in it: " + names_of(packed));
-    return damaged("no list in it: none of its " + std::to_string(files.size()) +
-                   " files is named like NODELIST.123");
+        names.push_back(file.name);
+    const MemberChoice choice =
+        choose_member(names, [&](std::size_t member, std::size_t wanted, std::string& start) {
+            return read_start_of(files[member], wanted, start);
+        });
+    if (choice.error == format_invalid && !choice.refusal.empty())
+        return damaged(choice.refusal);
+    if (choice.error != 0)
+        return choice.error;
+    chosen = files[choice.chosen];
+    return 0;
 }
 
 // Readies a member to be read from its start.

@@ -22,17 +22,8 @@ struct ZipEntry {
     std::string name;
 };
 
-// The text of the list member of a ZIP archive, stored or deflated. The list
-// is, in this order:
-// - the only file, if there is just one (folders are not members);
-// - else the one file named like NODELIST.003, a dot and three digits at the
-//   end (an info pack's FSXNET.Z50 and FSXNET.TXT are not lists); among
-//   several so named, those whose text is a nodediff are set aside, so that
-//   an archive of NODELIST.003 and NODEDIFF.003 gives the list;
-// - else, when no file is so named, the one file that is itself a packed
-//   list by its first bytes (TQWNET.Z79 in an info pack), whose own list the
-//   caller reads from it.
-// Two or more left is no choice: the archive is refused, naming them.
+// The text of the list member of a ZIP archive (see choose_member), stored
+// or deflated.
 //
 // The member's sizes and CRC-32 must be those of the central directory, and
 // are checked as it is read: the last of its text comes only with that check

@@ -63,6 +63,47 @@ TEST(PackedAndDiffedLists, GiveTheReportOfThePlainPair)
     }
 }
 
+// ARC archives, FidoNet's packer before ZIP: NODELIST.A03, alone or in an
+// info pack; each method arc writes is in tests/data/arc.
+TEST(PackedAndDiffedLists, ArcArchivesGiveTheReportOfThePlainPair)
+{
+    const std::string plain_report_body =
+        lists::changed + lists::added + lists::lost + lists::footer;
+    const struct {
+        const char* what;
+        std::string old_file;
+        std::string new_file;
+    } cases[] = {
+        {"an ARC new list", old_list, test::arc_archive({{"NODELIST.003", new_list}})},
+        {"an ARC old list among texts", test::arc_archive({{"README.TXT", "a list"}, {"NODELIST.362", old_list}}),
+         new_list},
+        {"an info pack holding NODELIST.A03",
+         old_list, test::zip_archive({{"FILE_ID.DIZ", "a list"},
+                                      {"NODELIST.A03", test::arc_archive({{"NODELIST.003", new_list}}), 0}})},
+        {"a nodediff in an ARC archive", old_list, test::arc_archive({{"NODEDIFF.003", diff}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dir;
+        test::write_file(dir / "OLD", c.old_file);
+        test::write_file(dir / "NEW", c.new_file);
+        const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.standard_error, banner + lists::summary);
+        EXPECT_EQ(test::read_file(dir / "OUT"), lists::header + plain_report_body);
+    }
+    // A list arc made with each of its methods.
+    const test::TempDir dir;
+    const fs::path arc = fs::path(QUORVEL_TESTDATA) / "arc";
+    for (const char* archive : {"stored.arc", "crunched.arc", "squashed.arc"}) {
+        SCOPED_TRACE(archive);
+        const test::ToolRun run =
+            test::run_tool(dir.path(), {(arc / archive).string(), (arc / "list.txt").string(), "OUT"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.standard_error, banner + "120 old entries with 120 entries compared\n");
+    }
+}
+
 // zip -fz writes ZIP64 fields whatever the size (tests/data holds one).
 TEST(PackedAndDiffedLists, AZip64ArchiveGivesItsList)
 {

@@ -123,4 +123,26 @@ std::string zip_archive(const std::vector<ZipFile>& members, const std::string& 
     return archive + comment;
 }
 
+std::string arc_archive(const std::vector<ArcFile>& members)
+{
+    std::string archive;
+    for (const ArcFile& member : members) {
+        std::uint16_t crc = 0;
+        for (const char c : member.text) {
+            crc = static_cast<std::uint16_t>(crc ^ static_cast<unsigned char>(c));
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<std::uint16_t>((crc & 1) != 0 ? (crc >> 1) ^ 0xa001 : crc >> 1);
+        }
+        std::string name = member.name;
+        name.resize(13, '\0');
+        archive += "\x1a\x02" + name;
+        put32(archive, static_cast<std::uint32_t>(member.text.size()));
+        put32(archive, 0);  // date and time
+        put16(archive, crc);
+        put32(archive, static_cast<std::uint32_t>(member.text.size()));
+        archive += member.text;
+    }
+    return archive + std::string("\x1a\x00", 2);
+}
+
 }  // namespace quorvel::test

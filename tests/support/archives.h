@@ -39,4 +39,12 @@ struct ZipFile {
 // central directory entry, then the end record with the archive's comment.
 std::string zip_archive(const std::vector<ZipFile>& members, const std::string& comment = "");
 
+struct ArcFile {
+    std::string name;  // at most 12 characters
+    std::string text;
+};
+
+// An ARC archive of the given members, stored (method 2), then the end mark.
+std::string arc_archive(const std::vector<ArcFile>& members);
+
 }  // namespace quorvel::test
