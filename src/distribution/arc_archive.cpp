@@ -79,7 +79,9 @@ std::optional<std::string> unsqueeze(std::string_view packed, std::size_t size)
     if (nodes == 0)
         return text;
     const auto child = [&](int node, int bit) {
-        return static_cast<std::int16_t>(u16(packed, 2 + 4 * static_cast<std::size_t>(node) + 2 * static_cast<std::size_t>(bit)));
+        const std::size_t at =
+            2 + 4 * static_cast<std::size_t>(node) + 2 * static_cast<std::size_t>(bit);
+        return static_cast<std::int16_t>(u16(packed, at));
     };
     int node = 0;
     for (std::size_t at = 2 + 4 * static_cast<std::size_t>(nodes); at < packed.size(); ++at) {

@@ -133,6 +133,11 @@ TEST(BrokenWeeks, AFileThatIsNoListIsRefusedBeforeAnythingIsWritten)
         {"a zip inside a gzip stream",
          test::gzip_member(test::zip_archive({{"NODELIST.003", list}})),
          "not a nodelist: a ZIP archive inside a gzip stream"},
+        {"a pack in a pack in a pack, one level too deep",
+         test::zip_archive({{"INFO.ZIP",
+                             test::zip_archive({{"NODELIST.Z03",
+                                                 test::zip_archive({{"NODELIST.003", list}})}})}}),
+         "not a nodelist: a ZIP archive inside a ZIP archive"},
         {"a zipped mail", test::zip_archive({{"NODELIST.003", "From: hub\r\nSubject: x\r\n"}}),
          "not a nodelist: line 1 does not begin like an entry"},
     };

@@ -104,6 +104,22 @@ TEST(PackedAndDiffedLists, ArcArchivesGiveTheReportOfThePlainPair)
     }
 }
 
+// An archive of a week's list and the nodediff that made it gives the list,
+// as the old list and as the new one.
+TEST(PackedAndDiffedLists, AnArchiveOfAListAndItsNodediffGivesTheList)
+{
+    const std::string week_diff = ";A Older edition\r\nC9\r\n";
+    const test::TempDir dir;
+    test::write_file(dir / "OLD",
+                     test::zip_archive({{"NODEDIFF.362", week_diff}, {"NODELIST.362", old_list}}));
+    test::write_file(dir / "NEW",
+                     test::zip_archive({{"NODELIST.003", new_list}, {"NODEDIFF.003", diff}}));
+    const test::ToolRun run = test::run_tool(dir.path(), {"OLD", "NEW", "OUT"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.standard_error, banner + lists::summary);
+    EXPECT_EQ(test::read_file(dir / "OUT"), lists::report);
+}
+
 // zip -fz writes ZIP64 fields whatever the size (tests/data holds one).
 TEST(PackedAndDiffedLists, AZip64ArchiveGivesItsList)
 {
