@@ -130,6 +130,12 @@ TEST(ZipMember, SaysWhyItRefusesAnArchive)
              " bytes, the archive says " + std::to_string(list.size() + 1)},
         {"cut in the middle", one.substr(0, one.size() / 2),
          "a damaged archive: its central directory's end is missing (cut off?)"},
+        {"a second disk", [&] {
+             std::string spread = one;
+             spread[spread.size() - 22 + 4] = 1;  // the end record's disk number
+             return spread;
+         }(),
+         "an archive spread over several disks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
