@@ -126,7 +126,7 @@ private:
     int write_io_error(std::int32_t number);
     void write_cause(std::string_view file, std::string_view cause);
     Stop stop_on_fault(const EditionFault& fault, const std::string& file);
-    Stop stop_on_line_fault(const std::string& file, ListReader::Fault fault, std::uint64_t line);
+    Stop stop_on_line_fault(const std::string& file, std::string_view cause, std::uint64_t line);
     Stop old_pass();
     Stop open_new_edition();
     Stop open_report(std::optional<ReportFile>& report);
@@ -189,9 +189,11 @@ void Run::write_cause(std::string_view file, std::string_view cause)
         console_.write("quorvel: " + std::string(file) + ": " + std::string(cause) + "\n");
 }
 
-Stop Run::stop_on_line_fault(const std::string& file, ListReader::Fault fault, std::uint64_t line)
+// Reported as too long, whatever the real fault; the line before says what
+// it is.
+Stop Run::stop_on_line_fault(const std::string& file, std::string_view cause, std::uint64_t line)
 {
-    write_cause(file, ListReader::describe(fault, line));
+    write_cause(file, cause);
     console_.write("Error: Line " + std::to_string(line) + " (" + file + ") exceeds " +
                    std::to_string(reported_line_limit) + " characters!\nProgram terminates!\n");
     return 1;
@@ -201,13 +203,8 @@ Stop Run::stop_on_fault(const EditionFault& fault, const std::string& file)
 {
     if (fault.error == 0)
         return check_io();  // an error of an earlier step, a close say, is still pending
-    if (fault.line != 0) {
-        write_cause(file, fault.cause);
-        console_.write("Error: Line " + std::to_string(fault.line) + " (" + file + ") exceeds " +
-                       std::to_string(reported_line_limit) +
-                       " characters!\nProgram terminates!\n");
-        return 1;
-    }
+    if (fault.line != 0)
+        return stop_on_line_fault(file, fault.cause, fault.line);
     errors_.note(fault.error, file, fault.cause);
     return check_io();
 }
@@ -231,8 +228,10 @@ Stop Run::read_list(const std::string& name, Edition& edition, ByteSource& text,
         if (line.outcome == ListReader::Outcome::End)
             break;
         ++line_number;
-        if (line.outcome == ListReader::Outcome::NoNewline)
-            return stop_on_line_fault(name, line.fault, edition.line_to_name(line_number));
+        if (line.outcome == ListReader::Outcome::NoNewline) {
+            const std::uint64_t named = edition.line_to_name(line_number);
+            return stop_on_line_fault(name, ListReader::describe(line.fault, named), named);
+        }
         if (Stop stop = check_io())
             return stop;
         if (line_number == 1) {
