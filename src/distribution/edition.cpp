@@ -46,6 +46,34 @@ EditionFault reopen_fault(std::int32_t error, const std::string& form_cause, boo
     return fault(error, std::string(read_twice), in_old_list);
 }
 
+// Bytes read from a source, kept as they pass while they fit.
+class HoldingSource final : public ByteSource {
+public:
+    // Room for a large list at once: grown by doubling, a text of some MB
+    // would be copied and faulted in again several times. Pages not written
+    // cost nothing.
+    HoldingSource(ByteSource& source, std::string& held) : source_(source), held_(held)
+    {
+        held_.reserve(8 * 1024 * 1024);
+    }
+    IoResult read(std::span<char> buffer) override
+    {
+        const IoResult result = source_.read(buffer);
+        if (fits_ && held_.size() + result.bytes <= Edition::largest_held)
+            held_.append(buffer.data(), result.bytes);
+        else
+            fits_ = false;
+        return result;
+    }
+    bool fits() const { return fits_; }
+
+private:
+    ByteSource& source_;
+    std::string& held_;
+    bool fits_ = true;
+};
+
+
 }  // namespace
 
 // A text read whole by the line rules: the first line that breaks them is
@@ -72,12 +100,7 @@ EditionFault Edition::check_lines(ByteSource& text, const NodediffEdition* noded
     return line_fault;
 }
 
-// A packed list is read whole first, so that a damaged archive ends the run
-// before any of it is used, whatever a line cut off by the damage would
-// otherwise say; then it is readied again from its start. Its first line
-// fault, if any, is kept in line_fault.
-EditionFault Edition::open_file(FileSystem& files, const std::string& name,
-                                EditionFault& line_fault)
+EditionFault Edition::open_file(FileSystem& files, const std::string& name)
 {
     file_ = files.open_list(name);
     if (file_.error != 0)
@@ -85,12 +108,25 @@ EditionFault Edition::open_file(FileSystem& files, const std::string& name,
     ListText& text = text_.emplace(*file_.stream);
     if (const std::int32_t error = text.open())
         return fault_of_text(error, text.cause(), false);
-    if (text.form() == ListForm::Plain)
-        return {};
-    EditionFault checked = check_lines(text.text(), nullptr);
+    return {};
+}
+
+// A packed new list is read whole, by the line rules, before the report is
+// created, and kept as it is read; its first line fault, if any, is kept in
+// line_fault.
+EditionFault Edition::check_and_hold(EditionFault& line_fault)
+{
+    ListText& text = *text_;
+    HoldingSource holding(text.text(), held_);
+    EditionFault checked = check_lines(holding, nullptr);
     if (checked.line == 0 && checked.error != 0)
         return fault_of_text(checked.error, text.cause(), false);
     line_fault = std::move(checked);
+    if (holding.fits()) {
+        held_text_.emplace(held_);
+        return {};
+    }
+    held_.clear();
     if (const std::int32_t error = text.reopen())
         return reopen_fault(error, text.cause(), false);
     return {};
@@ -98,9 +134,7 @@ EditionFault Edition::open_file(FileSystem& files, const std::string& name,
 
 EditionFault Edition::open_old(FileSystem& files, const std::string& name)
 {
-    // A line fault of the old list is met, and named, by its pass.
-    EditionFault line_fault;
-    if (EditionFault failed = open_file(files, name, line_fault); failed.error != 0)
+    if (EditionFault failed = open_file(files, name); failed.error != 0)
         return failed;
     const std::span<const char> first_bytes = text_->peek(first_bytes_size);
     if (is_nodediff(first_bytes))
@@ -114,15 +148,21 @@ EditionFault Edition::open_old(FileSystem& files, const std::string& name)
 EditionFault Edition::open_new(FileSystem& files, const std::string& name,
                                const std::string& old_name)
 {
-    EditionFault line_fault;
-    if (EditionFault failed = open_file(files, name, line_fault); failed.error != 0)
+    if (EditionFault failed = open_file(files, name); failed.error != 0)
         return failed;
     const std::span<const char> first_bytes = text_->peek(first_bytes_size);
     if (is_nodediff(first_bytes))
         return apply_nodediff(files, old_name);
+    // A file that is no list is refused as such, whatever its lines; a
+    // damaged archive is, whatever its lines say.
     if (std::optional<std::string> refused =
             not_a_list(first_bytes, first_bytes.size() < first_bytes_size, text_->packed_in()))
         return fault(format_invalid, *refused);
+    if (text_->form() == ListForm::Plain)
+        return {};
+    EditionFault line_fault;
+    if (EditionFault failed = check_and_hold(line_fault); failed.error != 0)
+        return failed;
     return line_fault;
 }
 
@@ -137,9 +177,11 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
     ListText& old_text = old_text_.emplace(*old_file_.stream);
     if (const std::int32_t error = old_text.open())
         return fault_of_text(error, old_text.cause(), true);
+    from_nodediff_ = true;
     {
         NodediffEdition check(old_text.text(), text_->text());
-        EditionFault checked = check_lines(check, &check);
+        HoldingSource holding(check, held_);
+        EditionFault checked = check_lines(holding, &check);
         if (checked.line == 0 && checked.error != 0) {
             if (check.old_list_failed())
                 return fault_of_text(checked.error, old_text.cause(), true);
@@ -148,6 +190,11 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
         }
         if (checked.line != 0)
             return checked;
+        if (holding.fits()) {
+            held_text_.emplace(held_);
+            return {};
+        }
+        held_.clear();
     }
     if (const std::int32_t error = old_text.reopen())
         return reopen_fault(error, old_text.cause(), true);

@@ -9,6 +9,7 @@
 #include "distribution/nodediff.h"
 #include "io/list_reader.h"
 #include "io/platform.h"
+#include "io/span_source.h"
 
 namespace quorvel {
 
@@ -29,14 +30,16 @@ struct EditionFault {
 // run asks for the old edition, then the new one, and reads each from
 // text() without learning which form it came in.
 //
-// What can be checked before a line is used is checked here, whole: a packed
-// list is unpacked once to the end, so that a damaged archive ends the run
-// before any of its lines counts; a file that is no nodelist at all (an HTML
-// page, another packer's archive, nothing) is refused by its first lines. A
-// new list that is packed or a nodediff is read whole by the line rules
-// too, so that neither a damaged archive, a nodediff that does not fit, nor
-// a faulty line shows only after the report has been created. Each open
-// then readies the text from its start for the pass.
+// What can be checked before a line is used is checked here: a file that is
+// no nodelist at all (an HTML page, another packer's archive, nothing) is
+// refused by its first lines. A new list that is packed or a nodediff is
+// read whole, by the line rules too, so that neither a damaged archive, a
+// nodediff that does not fit, nor a faulty line shows only after the report
+// has been created; its text is kept in memory as it is checked, up to
+// largest_held bytes, and compared from there, so that it is unpacked or
+// made once. (Past that it is read again for the pass.) An old list that is
+// packed is unpacked once, by its pass: a damaged archive ends that pass,
+// still before the new list is opened.
 class Edition {
 public:
     Edition() = default;
@@ -51,8 +54,19 @@ public:
     // again by its name for it.
     EditionFault open_new(FileSystem& files, const std::string& name, const std::string& old_name);
 
-    ByteSource& text() { return nodediff_ ? *nodediff_ : text_->text(); }
-    bool made_from_nodediff() const { return nodediff_.has_value(); }
+    // A nodelist's text is a few MB.
+    static constexpr std::size_t largest_held = 12 * 1024 * 1024;
+
+    ByteSource& text()
+    {
+        if (held_text_)
+            return *held_text_;
+        return nodediff_ ? static_cast<ByteSource&>(*nodediff_) : text_->text();
+    }
+    bool made_from_nodediff() const { return from_nodediff_; }
+    // Whether the text is unpacked as it is read: a damaged archive then
+    // shows only at its end.
+    bool unpacked_as_read() const { return !held_text_ && text_ && text_->form() != ListForm::Plain; }
 
     // What an error met reading text() means, and which file it lies in.
     EditionFault read_fault(std::int32_t error) const;
@@ -70,7 +84,8 @@ public:
     std::int32_t close();
 
 private:
-    EditionFault open_file(FileSystem& files, const std::string& name, EditionFault& line_fault);
+    EditionFault open_file(FileSystem& files, const std::string& name);
+    EditionFault check_and_hold(EditionFault& line_fault);
     EditionFault apply_nodediff(FileSystem& files, const std::string& old_name);
     EditionFault check_lines(ByteSource& text, const NodediffEdition* nodediff);
 
@@ -80,6 +95,10 @@ private:
     Opened<InputStream> old_file_;
     std::optional<ListText> old_text_;
     std::optional<NodediffEdition> nodediff_;
+    bool from_nodediff_ = false;
+    // The new edition's text, kept as it was checked.
+    std::string held_;
+    std::optional<SpanSource> held_text_;
 };
 
 }  // namespace quorvel

@@ -229,6 +229,17 @@ Stop Run::read_list(const std::string& name, Edition& edition, ByteSource& text,
             break;
         ++line_number;
         if (line.outcome == ListReader::Outcome::NoNewline) {
+            // In a list unpacked as it is read, the damage or the failed read
+            // that cut the line may show only further on, and wins.
+            if (edition.unpacked_as_read()) {
+                while (reader.next().outcome != ListReader::Outcome::End) {
+                }
+                if (reader.error() != 0) {
+                    const EditionFault fault = edition.read_fault(reader.error());
+                    errors_.note(fault.error, name, fault.cause);
+                    return check_io();
+                }
+            }
             const std::uint64_t named = edition.line_to_name(line_number);
             return stop_on_line_fault(name, ListReader::describe(line.fault, named), named);
         }

@@ -113,6 +113,25 @@ TEST(Edition, FindsALineFaultOfANewListThatIsCheckedWhole)
     }
 }
 
+// A new list's text is kept as it is checked and compared from memory, up to
+// a limit; past it, the list is read again for the pass, and the same text
+// comes out.
+TEST(Edition, KeepsANewListsTextWithinItsLimitAndReadsItAgainPastIt)
+{
+    std::string big = ";A big list\r\n";
+    while (big.size() <= Edition::largest_held)
+        big += ",1,Node,Town,Sysop,-Unpublished-,300,CM\r\n";
+    for (const std::string& text : {old_list, big}) {
+        SCOPED_TRACE(text.size());
+        test::FakeFiles files;
+        files.add_list("OLD", old_list);
+        files.add_list("NEW", test::gzip_member(text));
+        Edition edition;
+        ASSERT_EQ(edition.open_new(files, "NEW", "OLD").error, 0);
+        EXPECT_EQ(test::drain(edition.text(), 1 << 16).text, text);
+    }
+}
+
 TEST(Edition, NamesALineFaultOfAPlainListByItsOwnLine)
 {
     test::FakeFiles files;

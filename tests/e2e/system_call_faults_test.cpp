@@ -147,28 +147,25 @@ TEST(SystemCallFaults, PackedListsAndNodediffsEndAsPlainOnesDo)
          {"a read of a nodediff fails", "NEW:read-eio:30", test::status_minus_one,
           failed("NEW", "a read fault", -1), "<none>"}},
         {header_old, diff, {"reads of a nodediff interrupted", "NEW:eintr", 0, summary, report}},
-        // Opened again for the nodediff, the old list is read whole for the
-        // check, then again for the comparison, where the read fails.
+        // Opened again for the nodediff, the old list is read once more, as
+        // the edition is made and checked, before the report is created.
         {header_old, diff,
-         {"a read of the old list fails while the nodediff is applied",
-          "OLD:read-eio:" + std::to_string(header_old.size() + 10), test::status_minus_one,
-          failed("OLD", "a read fault", -1), header}},
+         {"a read of the old list fails while the nodediff is applied", "OLD:read-eio-again:10",
+          test::status_minus_one, failed("OLD", "a read fault", -1), "<none>"}},
     };
     for (const auto& [old_file, new_file, c] : cases)
         expect_outcome(c, old_file, new_file);
 }
 
-// A packed list or a nodediff is read twice, checked and then compared; a
-// file that cannot go back to its start (a pipe, say) must end the run with
-// its error, never pass for an empty list. A plain list is read once.
-TEST(SystemCallFaults, AFileThatCannotBeReadAgainEndsTheRun)
+// A file that cannot seek: a gzipped list, a nodediff and the old list under
+// it are read once, and need none; a ZIP archive is read out of order, and
+// must end the run with its error, never pass for an empty list.
+TEST(SystemCallFaults, AFileThatCannotSeekIsReadOnceOrEndsTheRun)
 {
     SKIP_WHERE_THE_TOOL_IS_STATIC();
     const std::string header_old = ";A Old\r\n" + old_list;
     const std::string diff = ";A Old\r\nD1\r\nA1\r\n;A New\r\nC2\r\nD2\r\nA2\r\n"
                              ",1,N,L,Uno,P,B,F\r\n,3,N,L,Three,P,B,F\r\n";
-    const std::string read_again =
-        "cannot be read again from its start, as a packed list or a nodediff must be (a pipe?)";
     const struct {
         std::string old_file;
         std::string new_file;
@@ -176,20 +173,14 @@ TEST(SystemCallFaults, AFileThatCannotBeReadAgainEndsTheRun)
     } cases[] = {
         {old_list, new_list, {"a plain new list", "NEW:seek-espipe", 0, summary, report}},
         {old_list, test::gzip_member(new_list),
-         {"a gzipped new list", "NEW:seek-espipe", test::status_minus_one,
-          failed("NEW", read_again, -1), "<none>"}},
+         {"a gzipped new list", "NEW:seek-espipe", 0, summary, report}},
         {test::gzip_member(old_list), new_list,
-         {"a gzipped old list", "OLD:seek-espipe", test::status_minus_one,
-          failed("OLD", read_again, -1), "<none>"}},
+         {"a gzipped old list", "OLD:seek-espipe", 0, summary, report}},
         {old_list, test::zip_archive({{"NODELIST.003", new_list}}),
          {"a zipped new list", "NEW:seek-espipe", test::status_minus_one,
           failed("NEW", "a read fault", -1), "<none>"}},
-        {header_old, diff,
-         {"a nodediff", "NEW:seek-espipe", test::status_minus_one, failed("NEW", read_again, -1),
-          "<none>"}},
-        {header_old, diff,
-         {"the old list under a nodediff", "OLD:seek-espipe", test::status_minus_one,
-          failed("OLD", read_again, -1), "<none>"}},
+        {header_old, diff, {"a nodediff", "NEW:seek-espipe", 0, summary, report}},
+        {header_old, diff, {"the old list under a nodediff", "OLD:seek-espipe", 0, summary, report}},
     };
     for (const auto& [old_file, new_file, c] : cases)
         expect_outcome(c, old_file, new_file);

@@ -4,6 +4,7 @@
 // the environment variable QUORVEL_FAULT says:
 //
 //   FILE:read-eio:N     reads fail with EIO once N bytes of FILE have been read
+//   FILE:read-eio-again:N  the same, from the second time FILE is opened on
 //   FILE:eintr          every other read or write fails with EINTR first
 //   FILE:short-write:N  each write takes at most N bytes
 //   FILE:write-zero     each write takes nothing and returns 0
@@ -29,7 +30,7 @@
 
 namespace {
 
-enum class Fault { None, ReadEio, Eintr, ShortWrite, WriteZero, CloseEio, Become, SeekEspipe };
+enum class Fault { None, ReadEio, ReadEioAgain, Eintr, ShortWrite, WriteZero, CloseEio, Become, SeekEspipe };
 
 struct Setting {
     bool read = false;
@@ -44,6 +45,7 @@ constexpr int max_descriptors = 1024;
 bool targeted[max_descriptors];
 unsigned long bytes_read[max_descriptors];
 bool interrupt_next[max_descriptors];
+int opens_of_file = 0;
 
 const Setting& configured()
 {
@@ -70,6 +72,8 @@ const Setting& configured()
     };
     if (is("read-eio"))
         setting.fault = Fault::ReadEio;
+    else if (is("read-eio-again"))
+        setting.fault = Fault::ReadEioAgain;
     else if (is("eintr"))
         setting.fault = Fault::Eintr;
     else if (is("short-write"))
@@ -109,7 +113,9 @@ void note_open(const char* path, int descriptor)
 {
     if (descriptor < 0 || descriptor >= max_descriptors || configured().fault == Fault::None)
         return;
-    targeted[descriptor] = names_file(path);
+    const bool named = names_file(path);
+    opens_of_file += named ? 1 : 0;
+    targeted[descriptor] = named && (setting.fault != Fault::ReadEioAgain || opens_of_file >= 2);
     bytes_read[descriptor] = 0;
     interrupt_next[descriptor] = true;
 }
@@ -172,7 +178,7 @@ ssize_t read(int descriptor, void* buffer, size_t count)
             errno = EINTR;
             return -1;
         }
-        if (setting.fault == Fault::ReadEio) {
+        if (setting.fault == Fault::ReadEio || setting.fault == Fault::ReadEioAgain) {
             const unsigned long left = setting.amount - bytes_read[descriptor];
             if (left == 0) {
                 errno = EIO;
