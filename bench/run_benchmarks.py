@@ -15,10 +15,11 @@ medians over repeated runs:
 - the lookup microbenchmark on the real world lists;
 - the world pair as distributed in other forms: both lists ZIP-packed, both
   gzipped, and 362 with the real NODEDIFF.003, beside `unzip -p` and
-  `gzip -dc` of the same files, with the targets for them: a packed pair
-  within the plain pair plus twice the time of unpacking both (the new list
-  is read twice), the nodediff pair within twice the plain pair, and memory
-  within the old list + 16 MiB.
+  `gzip -dc` of the same files and beside the floor (the plain pair plus
+  zlib's inflate of both lists in process, by quorvel_inflate; the plain
+  pair for the nodediff), with the targets for them: a packed pair within
+  the plain pair plus 1.25 times the inflate, the nodediff pair within 1.4
+  times the plain pair, and memory within the old list + 16 MiB.
 With --baseline PATH, every quorvel figure is measured for that program too
 and printed beside it as "before". Asserts nothing: it prints figures.
 
@@ -85,7 +86,7 @@ def main():
     subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     # The release preset builds the tool alone; the benchmark needs its helpers.
-    for target in ("quorvel_generate", "quorvel_lookup_bench"):
+    for target in ("quorvel_generate", "quorvel_inflate", "quorvel_lookup_bench"):
         subprocess.run(["cmake", "--build", str(BUILD), "--target", target, "-j2"], cwd=ROOT,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     programs = {"quorvel": BUILD / "quorvel"}
@@ -173,15 +174,25 @@ def distributed_forms(runs, work, programs, plain_time):
         if not gzip_path.exists():
             gzip_path.write_bytes(gzip.compress(source.read_bytes(), mtime=0))
     budget = old.stat().st_size / 2**20 + 16
+    # The floor of a packed pair: both lists unpacked in process by zlib.
+    helper = str(BUILD / "bench" / "quorvel_inflate")
+    unzip_floor = median_of(runs, [helper] + [str(p) for p in zipped])[0]
+    gunzip_floor = median_of(runs, [helper] + [str(p) for p in gzipped])[0]
     unzip_time = sum(median_of(runs, ["unzip", "-p", str(p)])[0] for p in zipped)
     gunzip_time = sum(median_of(runs, ["gzip", "-dc", str(p)])[0] for p in gzipped)
     print(f"world pair in the forms it is distributed in (plain pair {plain_time:.3f} s,"
-          f" memory budget {budget:.1f} MiB):")
-    forms = [("both zipped", zipped, f"unzip -p both {unzip_time:.3f} s",
-              plain_time + 2 * unzip_time),
-             ("both gzipped", gzipped, f"gzip -dc both {gunzip_time:.3f} s",
-              plain_time + 2 * gunzip_time),
-             ("362 + NODEDIFF.003", [old, WORLD_DIFF], "", 2 * plain_time)]
+          f" memory budget {budget:.1f} MiB); the floor is the plain pair plus zlib's")
+    print("inflate of both in process, or for the nodediff the plain pair:")
+    forms = [("both zipped", zipped,
+              f"floor {plain_time + unzip_floor:.3f} s (inflate {unzip_floor:.3f} s)"
+              f" | unzip -p both {unzip_time:.3f} s",
+              plain_time + 1.25 * unzip_floor),
+             ("both gzipped", gzipped,
+              f"floor {plain_time + gunzip_floor:.3f} s (inflate {gunzip_floor:.3f} s)"
+              f" | gzip -dc both {gunzip_time:.3f} s",
+              plain_time + 1.25 * gunzip_floor),
+             ("362 + NODEDIFF.003", [old, WORLD_DIFF], f"floor {plain_time:.3f} s",
+              1.4 * plain_time)]
     for name, (first, second), tool, target in forms:
         for label, program in programs.items():
             q_time, q_rss = median_of(runs, [str(program), str(first), str(second),
