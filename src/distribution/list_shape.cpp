@@ -31,20 +31,42 @@ bool starts_like_html(std::span<const char> bytes)
            start.starts_with("<head") || start.starts_with("<body");
 }
 
-enum class LineKind { Comment, Blank, Entry, Other };
+// One line judged as its bytes come, without keeping it: a comment by its
+// first byte; blank while only spaces and tabs have come; like an entry
+// when its first bytes are letters, or none, and a comma.
+class LineJudge {
+public:
+    void take(char c)
+    {
+        if (first_) {
+            first_ = false;
+            comment_ = c == ';';
+        }
+        blank_ = blank_ && (c == ' ' || c == '\t');
+        if (start_ == Start::Letters) {
+            start_ = is_letter(c) ? Start::Letters : c == ',' ? Start::Entry : Start::Other;
+            // Letters longer than any line a list may hold are no keyword.
+            if (start_ == Start::Letters && ++letters_ > longest_line)
+                start_ = Start::Other;
+        }
+    }
 
-// Judged from as many of its first bytes as it takes.
-LineKind kind_of(std::string_view start)
-{
-    if (start.starts_with(';'))
-        return LineKind::Comment;
-    if (std::all_of(start.begin(), start.end(), [](char c) { return c == ' ' || c == '\t'; }))
-        return LineKind::Blank;
-    const auto letters_end = std::find_if_not(start.begin(), start.end(), is_letter);
-    if (letters_end != start.end() && *letters_end == ',')
-        return LineKind::Entry;
-    return LineKind::Other;
-}
+    bool comment() const { return comment_; }
+    bool blank() const { return blank_; }
+    bool entry() const { return !comment_ && start_ == Start::Entry; }
+    // Not an entry, whatever follows: its start is neither letters and a
+    // comma nor blanks only.
+    bool other() const { return !comment_ && !blank_ && start_ == Start::Other; }
+
+private:
+    enum class Start { Letters, Entry, Other };
+    static constexpr std::size_t longest_line = 253;
+    bool first_ = true;
+    bool comment_ = false;
+    bool blank_ = true;
+    Start start_ = Start::Letters;
+    std::size_t letters_ = 0;
+};
 
 }  // namespace
 
@@ -95,38 +117,26 @@ std::optional<std::string> not_a_list(std::span<const char> start_of_text, bool 
 
     SpanSource source(start_of_text);
     DosText text(source);
-    // Enough of a line to judge it: a keyword and its comma.
-    constexpr std::size_t judged = 32;
-    std::string line;
+    LineJudge line;
     std::uint64_t line_number = 1;
     bool any_text = false;
     for (int c = text.next();; c = text.next()) {
         any_text = any_text || c != DosText::end;
         if (c != DosText::end && c != '\n') {
-            if (line.size() < judged)
-                line += static_cast<char>(c);
+            line.take(static_cast<char>(c));
             continue;
         }
-        // A last line cut off by the end of what is seen is judged only when
-        // it is the end of the text, or shows enough.
-        const bool line_whole = c == '\n' || whole_text || line.size() == judged;
-        if (line_whole || !line.empty()) {
-            switch (kind_of(line)) {
-            case LineKind::Entry:
-                return std::nullopt;
-            case LineKind::Other:
-                if (line_whole)
-                    return refused("line " + std::to_string(line_number) +
-                                   " does not begin like an entry");
-                return std::nullopt;
-            case LineKind::Comment:
-            case LineKind::Blank:
-                break;
-            }
-        }
+        // A last line cut off by the end of what is seen is judged only as
+        // far as it shows: it may still become an entry, or stay blank.
+        const bool line_whole = c == '\n' || whole_text;
+        if (line.entry())
+            return std::nullopt;
+        if (line.other() || (line_whole && !line.comment() && !line.blank()))
+            return refused("line " + std::to_string(line_number) +
+                           " does not begin like an entry");
         if (c == DosText::end)
             break;
-        line.clear();
+        line = LineJudge();
         ++line_number;
     }
     if (!any_text && whole_text)

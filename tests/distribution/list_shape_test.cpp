@@ -63,12 +63,17 @@ TEST(ListShape, RefusesWhatIsNoNodelistNamedByItsFirstBytes)
 // shown yet, what is seen so far is no reason to refuse it.
 TEST(ListShape, JudgesOnlyWhatItSeesOfALongerText)
 {
-    EXPECT_FALSE(not_a_list(";A\r\n;S a long header\r\n;S and more", false, ""));
-    EXPECT_FALSE(not_a_list(";A\r\nZo", false, ""));
-    EXPECT_EQ(not_a_list(";A\r\n<html>\r\n", false, "").value_or(""),
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(not_a_list(";A\r\n;S a long header\r\n;S and more"sv, false, ""));
+    EXPECT_FALSE(not_a_list(";A\r\nZo"sv, false, ""));
+    EXPECT_FALSE(not_a_list(";A\r\n" + std::string(200, ' '), false, ""));
+    EXPECT_EQ(not_a_list(";A\r\n<html>\r\n"sv, false, "").value_or(""),
               "not a nodelist: line 2 does not begin like an entry");
-    // A line that shows enough is judged even where it is cut off.
-    EXPECT_EQ(not_a_list(std::string(100, 'x'), false, "").value_or(""),
+    // A line that shows enough is judged even where it is cut off: blanks
+    // and then something else, or letters longer than any line.
+    EXPECT_EQ(not_a_list(";A\r\n" + std::string(40, ' ') + "\x8f", false, "").value_or(""),
+              "not a nodelist: line 2 does not begin like an entry");
+    EXPECT_EQ(not_a_list(std::string(300, 'x'), false, "").value_or(""),
               "not a nodelist: line 1 does not begin like an entry");
 }
 

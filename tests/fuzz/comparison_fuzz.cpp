@@ -76,7 +76,7 @@ std::vector<std::string> dos_lines(const std::string& bytes)
 }
 
 // No text at all, or a first line that is neither comment nor blank and does
-// not begin with letters and a comma.
+// not begin with letters (no more than a line holds) and a comma.
 bool is_no_list(const std::string& bytes)
 {
     const std::vector<std::string> lines = dos_lines(without_mark(bytes));
@@ -89,7 +89,8 @@ bool is_no_list(const std::string& bytes)
         while (letters < line.size() && ((line[letters] >= 'A' && line[letters] <= 'Z') ||
                                          (line[letters] >= 'a' && line[letters] <= 'z')))
             ++letters;
-        return letters == line.size() || line[letters] != ',';
+        // Letters longer than any line a list may hold are no keyword.
+        return letters == line.size() || line[letters] != ',' || letters > 253;
     }
     return false;
 }
