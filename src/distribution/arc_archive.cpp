@@ -6,6 +6,7 @@
 
 #include "distribution/format_invalid.h"
 #include "distribution/member_choice.h"
+#include "io/read_into.h"
 
 namespace quorvel {
 
@@ -291,17 +292,11 @@ std::int32_t ArcArchive::unpack(const Member& member, std::string& text)
 
 std::int32_t ArcArchive::open()
 {
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const IoResult result = file_.read(buffer);
-        if (result.error != 0)
-            return result.error;
-        if (result.bytes == 0)
-            break;
-        if (archive_.size() + result.bytes > largest_archive)
-            return damaged("an ARC archive larger than 64 MiB");
-        archive_.append(buffer.data(), result.bytes);
-    }
+    std::int32_t read_error = 0;
+    if (!read_into(file_, archive_, largest_archive, read_error))
+        return damaged("an ARC archive larger than 64 MiB");
+    if (read_error != 0)
+        return read_error;
 
     std::vector<Member> members;
     const std::string_view archive = archive_;

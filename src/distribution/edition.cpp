@@ -167,8 +167,8 @@ EditionFault Edition::open_new(FileSystem& files, const std::string& name,
 }
 
 // The nodediff is applied once whole, as the check that it fits the old list
-// and that the edition keeps the line rules, then both are readied again for
-// the edition the pass reads.
+// and that the edition keeps the line rules; the edition is kept as it is
+// made, or, past the limit, both files are readied again to make it anew.
 EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_name)
 {
     old_file_ = files.open_list(old_name);

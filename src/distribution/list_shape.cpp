@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "distribution/list_text.h"
 #include "io/dos_text.h"
 #include "io/span_source.h"
 #include "nodelist/ascii.h"
@@ -72,12 +73,16 @@ private:
 
 std::string_view known_format(std::span<const char> bytes)
 {
-    if (bytes.size() >= 2 && bytes[0] == '\x1a' && bytes[1] >= 1 && bytes[1] <= 9)
+    switch (form_of(bytes)) {
+    case ListForm::Arc:
         return "an ARC archive";
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06"))
+    case ListForm::Zip:
         return "a ZIP archive";
-    if (starts_with(bytes, "\x1f\x8b"))
+    case ListForm::Gzip:
         return "a gzip stream";
+    case ListForm::Plain:
+        break;
+    }
     if (starts_with(bytes, "7z\xbc\xaf\x27\x1c"))
         return "a 7z archive";
     if (starts_with(bytes, "Rar!\x1a\x07"))

@@ -5,6 +5,7 @@
 
 #include "distribution/format_invalid.h"
 #include "distribution/nodediff.h"
+#include "io/read_into.h"
 
 namespace quorvel {
 
@@ -75,25 +76,6 @@ std::int32_t ListText::open()
         text_->skip(byte_order_mark.size());
     return 0;
 }
-
-namespace {
-
-// A source read to its end into memory, up to a limit; false past it.
-bool read_into(ByteSource& source, std::string& bytes, std::size_t limit, std::int32_t& error)
-{
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const IoResult result = source.read(buffer);
-        error = result.error;
-        if (result.error != 0 || result.bytes == 0)
-            return true;
-        if (bytes.size() + result.bytes > limit)
-            return false;
-        bytes.append(buffer.data(), result.bytes);
-    }
-}
-
-}  // namespace
 
 // The member is read whole, and so checked, into memory; nothing deeper is
 // opened, so a pack in a pack in a pack is refused as no list.

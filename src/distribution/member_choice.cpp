@@ -3,22 +3,13 @@
 #include <algorithm>
 
 #include "distribution/format_invalid.h"
+#include "distribution/list_text.h"
 #include "distribution/nodediff.h"
 #include "nodelist/ascii.h"
 
 namespace quorvel {
 
 namespace {
-
-// Whether a member's first bytes are those of a packed list: a ZIP
-// archive, a gzip stream or an ARC archive.
-bool is_packed_list(std::string_view first_bytes)
-{
-    return first_bytes.starts_with("PK\x03\x04") || first_bytes.starts_with("PK\x05\x06") ||
-           first_bytes.starts_with("\x1f\x8b") ||
-           (first_bytes.size() >= 2 && first_bytes[0] == '\x1a' && first_bytes[1] >= 1 &&
-            first_bytes[1] <= 9);
-}
 
 std::string names_of(const std::vector<std::string>& names, const std::vector<std::size_t>& members)
 {
@@ -73,7 +64,7 @@ MemberChoice choose_member(const std::vector<std::string>& names, const ReadStar
         std::string start;
         if (const std::int32_t error = read_start(i, 4, start))
             return {error, 0, {}};
-        if (is_packed_list(start))
+        if (form_of(start) != ListForm::Plain)
             packed.push_back(i);
     }
     if (packed.size() == 1)

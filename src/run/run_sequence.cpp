@@ -134,6 +134,9 @@ private:
     Stop lost_sweep(ReportFile& report);
     Stop write_edition();
     int end_of_run();
+    std::vector<const InputStream*> lists_read() const;
+    template <class Stream>
+    std::string open_cause(const Opened<Stream>& opened, std::string_view what) const;
     template <class EntryHandler>
     Stop read_list(const std::string& name, Edition& edition, ByteSource& text,
                    ListCheck& check, std::string* lines, EntryHandler handle_entry);
@@ -325,25 +328,38 @@ Stop Run::open_new_edition()
     return stop_on_fault(fault, fault.in_old_list ? old_shown_ : new_shown_);
 }
 
+// Every file the run reads or has read: the report and the edition must
+// never be one of them.
+std::vector<const InputStream*> Run::lists_read() const
+{
+    std::vector<const InputStream*> lists = old_edition_.files();
+    const std::vector<const InputStream*> new_files = new_edition_.files();
+    lists.insert(lists.end(), new_files.begin(), new_files.end());
+    return lists;
+}
+
+// Why a file to be written could not be opened: the list it would be, by its
+// part in the run, or what the platform says.
+template <class Stream>
+std::string Run::open_cause(const Opened<Stream>& opened, std::string_view what) const
+{
+    if (opened.same_file == nullptr)
+        return opened.cause.empty() ? error_cause(opened.error, IoOperation::Open) : opened.cause;
+    const std::vector<const InputStream*> new_files = new_edition_.files();
+    const bool new_file = !new_files.empty() && opened.same_file == new_files.front();
+    const std::string_view list = !new_file                           ? "the old list"
+                                  : new_edition_.made_from_nodediff() ? "the nodediff"
+                                                                      : "the new list";
+    return std::string(what) + " would be " + std::string(list);
+}
+
 // The report is created or emptied only now, and never onto one of the
 // lists, by any name: that ends the run before anything is written.
 Stop Run::open_report(std::optional<ReportFile>& report)
 {
     current_file_ = &report_shown_;
-    std::vector<const InputStream*> lists = old_edition_.files();
-    const std::vector<const InputStream*> new_files = new_edition_.files();
-    lists.insert(lists.end(), new_files.begin(), new_files.end());
-    Opened<OutputStream> opened = files_.open_report(report_name_, lists);
-    std::string cause = opened.cause;
-    if (opened.same_file != nullptr) {
-        const bool new_file = !new_files.empty() && opened.same_file == new_files.front();
-        cause = !new_file                           ? "the report would be the old list"
-                : new_edition_.made_from_nodediff() ? "the report would be the nodediff"
-                                                    : "the report would be the new list";
-    } else if (cause.empty()) {
-        cause = error_cause(opened.error, IoOperation::Open);
-    }
-    errors_.note(opened.error, report_shown_, std::move(cause));
+    Opened<OutputStream> opened = files_.open_report(report_name_, lists_read());
+    errors_.note(opened.error, report_shown_, open_cause(opened, "the report"));
     if (Stop stop = check_io())
         return stop;
     report.emplace(std::move(opened.stream), report_shown_, errors_);
@@ -416,20 +432,9 @@ Stop Run::write_edition()
     if (!edition_name_)
         return std::nullopt;
     current_file_ = &edition_shown_;
-    std::vector<const InputStream*> lists = old_edition_.files();
-    const std::vector<const InputStream*> new_files = new_edition_.files();
-    lists.insert(lists.end(), new_files.begin(), new_files.end());
-    Opened<ReplacementFile> opened = files_.create_replacement(*edition_name_, lists, report_name_);
-    std::string cause = opened.cause;
-    if (opened.same_file != nullptr) {
-        const bool new_file = !new_files.empty() && opened.same_file == new_files.front();
-        cause = !new_file                           ? "the edition would be the old list"
-                : new_edition_.made_from_nodediff() ? "the edition would be the nodediff"
-                                                    : "the edition would be the new list";
-    } else if (cause.empty()) {
-        cause = error_cause(opened.error, IoOperation::Open);
-    }
-    errors_.note(opened.error, edition_shown_, std::move(cause));
+    Opened<ReplacementFile> opened =
+        files_.create_replacement(*edition_name_, lists_read(), report_name_);
+    errors_.note(opened.error, edition_shown_, open_cause(opened, "the edition"));
     if (Stop stop = check_io())
         return stop;
     const std::int32_t written = opened.stream->write(edition_bytes_).error;

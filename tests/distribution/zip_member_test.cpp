@@ -32,6 +32,42 @@ struct Case {
     std::int32_t error;
 };
 
+struct Read {
+    std::int32_t error;
+    std::string text;
+    std::string cause;
+};
+
+// Opens an archive handed over in pieces of piece bytes and reads its list.
+Read read_list(const std::string& archive, std::size_t piece)
+{
+    test::MemoryInput file(archive, piece);
+    ZipMember member(file);
+    std::int32_t error = member.open();
+    std::string text;
+    if (error == 0) {
+        const test::Drained drained = test::drain(member, 4096);
+        text = drained.text;
+        error = drained.error;
+    }
+    return {error, text, member.cause()};
+}
+
+// Each case's verdict, and its text when sound.
+void expect_cases(const std::vector<Case>& cases, std::size_t piece)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = read_list(c.archive, piece);
+        EXPECT_EQ(read.error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(read.text, c.text);
+        } else {
+            EXPECT_NE(read.cause, "");
+        }
+    }
+}
+
 TEST(ZipMember, ReadsTheListMemberAndRefusesEveryUnsoundArchive)
 {
     const std::string one_deflated = test::zip_archive({{"NODELIST.003", list}});
@@ -84,22 +120,7 @@ TEST(ZipMember, ReadsTheListMemberAndRefusesEveryUnsoundArchive)
         {"a damaged local header", flip_byte(one_deflated, 1), "", 3},
         {"not an archive at all", "PK\x03\x04 and nothing of the rest", "", 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::MemoryInput file(c.archive, 5);
-        ZipMember member(file);
-        std::int32_t error = member.open();
-        std::string text;
-        if (error == 0) {
-            const test::Drained drained = test::drain(member, 4096);
-            text = drained.text;
-            error = drained.error;
-        }
-        EXPECT_EQ(error, c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(text, c.text);
-        }
-    }
+    expect_cases(cases, 5);
 }
 
 // What the run says of an archive it refuses.
@@ -139,13 +160,9 @@ TEST(ZipMember, SaysWhyItRefusesAnArchive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::MemoryInput file(c.archive, 5);
-        ZipMember member(file);
-        std::int32_t error = member.open();
-        if (error == 0)
-            error = test::drain(member, 4096).error;
-        EXPECT_EQ(error, 3);
-        EXPECT_EQ(member.cause(), c.cause);
+        const Read read = read_list(c.archive, 5);
+        EXPECT_EQ(read.error, 3);
+        EXPECT_EQ(read.cause, c.cause);
     }
 }
 
@@ -175,22 +192,7 @@ TEST(ZipMember, ChoosesTheListAmongMembersByWhatTheyHold)
         {"a member read to choose is checked whole",
          test::zip_archive({{"NODELIST.003", list, 8, 0, 1}, {"NODEDIFF.003", diff}}), "", 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::MemoryInput file(c.archive, 7);
-        ZipMember member(file);
-        std::int32_t error = member.open();
-        std::string text;
-        if (error == 0) {
-            const test::Drained drained = test::drain(member, 4096);
-            text = drained.text;
-            error = drained.error;
-        }
-        EXPECT_EQ(error, c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(text, c.text);
-        }
-    }
+    expect_cases(cases, 7);
     test::MemoryInput editions(test::zip_archive(
         {{"NODELIST.036", list}, {"NODEDIFF.036", diff}, {"NODELIST.136", list}}));
     ZipMember refused(editions);
@@ -235,24 +237,7 @@ TEST(ZipMember, ReadsZip64ArchivesAsZipWritesThem)
         {"spread over two disks", two_disks, "", 3},
         {"without its locator", no_locator, "", 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::MemoryInput file(c.archive, 5);
-        ZipMember member(file);
-        std::int32_t error = member.open();
-        std::string text;
-        if (error == 0) {
-            const test::Drained drained = test::drain(member, 4096);
-            text = drained.text;
-            error = drained.error;
-        }
-        EXPECT_EQ(error, c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(text, c.text);
-        } else {
-            EXPECT_NE(member.cause(), "");
-        }
-    }
+    expect_cases(cases, 5);
 }
 
 TEST(ZipMember, HandsOnAReadErrorOfTheFile)
