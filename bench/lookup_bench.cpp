@@ -38,7 +38,7 @@ std::vector<NodelistEntry> read_entries(const std::string& path)
             continue;
         NodelistEntry entry;
         parse_entry(line.text, context, entry);
-        entry.system_name = entry.location = entry.sysop = entry.after_sysop = {};
+        entry.sysop = entry.after_number = entry.after_sysop = {};
         entries.push_back(std::move(entry));
     }
     return entries;

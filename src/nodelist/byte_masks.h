@@ -171,16 +171,26 @@ const char* find_first(const char* begin, const char* end)
     return end;
 }
 
+// The mask of a whole block of 64 bytes, spelt out so that it is inlined.
+template <class Bytes>
+std::uint64_t byte_mask_64(const char* block)
+{
+#ifdef __SSE2__
+    return sse2_hits<Bytes>(block) | sse2_hits<Bytes>(block + 16) << 16 |
+           sse2_hits<Bytes>(block + 32) << 32 | sse2_hits<Bytes>(block + 48) << 48;
+#else
+    return mask_by_words<Bytes>(block, 64);
+#endif
+}
+
 // The mask of the first size bytes of block (size <= 64), the fastest way
 // this machine offers.
 template <class Bytes>
 std::uint64_t byte_mask(const char* block, std::size_t size)
 {
+    if (size == 64)  // the common case
+        return byte_mask_64<Bytes>(block);
 #ifdef __SSE2__
-    if (size == 64) {  // the common case, spelt out so that it is inlined
-        return sse2_hits<Bytes>(block) | sse2_hits<Bytes>(block + 16) << 16 |
-               sse2_hits<Bytes>(block + 32) << 32 | sse2_hits<Bytes>(block + 48) << 48;
-    }
     return mask_by_sse2<Bytes>(block, size);
 #else
     return mask_by_words<Bytes>(block, size);

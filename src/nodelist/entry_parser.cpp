@@ -1,8 +1,10 @@
 #include "nodelist/entry_parser.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "nodelist/ascii.h"
+#include "nodelist/byte_masks.h"
 #include "nodelist/field_splitter.h"
 
 namespace quorvel {
@@ -30,7 +32,7 @@ constexpr Keyword down{"down,", Status::Down, true};
 // three to try. Most lines, plain nodes, start with a comma and try none.
 const Keyword* keyword_of(std::string_view line)
 {
-    if (line.empty())
+    if (line.empty() || line.front() == ',')
         return nullptr;
     const auto is = [line](const Keyword& keyword) {
         return starts_with_ignoring_ascii_case(line, keyword.prefix) ? &keyword : nullptr;
@@ -88,6 +90,51 @@ char name_byte(char c)
     return c == '_' ? ' ' : fold_ascii(c);
 }
 
+// The fields after the keyword that the comparison reads, and where the
+// others begin.
+struct CutLine {
+    std::string_view number;
+    std::string_view after_number;
+    std::string_view sysop;
+    std::string_view after_sysop;
+};
+
+std::string_view between(const char* begin, const char* end)
+{
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// Nearly every line has the four commas after its number, system name,
+// location and sysop within its first 64 bytes: one mask of the commas there
+// gives all four at once. Other lines are cut field by field.
+CutLine cut_line(std::string_view line, std::size_t skip)
+{
+    const char* rest = line.data() + skip;
+    const char* end = line.data() + line.size();
+    const std::uint64_t first = (line.size() >= 64 ? byte_mask_64<Commas>(line.data())
+                                                    : byte_mask<Commas>(line.data(), line.size())) >>
+                                skip;
+    const std::uint64_t second = first & (first - 1);
+    const std::uint64_t third = second & (second - 1);
+    const std::uint64_t fourth = third & (third - 1);
+    if (fourth != 0) {
+        const char* number_end = rest + std::countr_zero(first);
+        const char* location_end = rest + std::countr_zero(third);
+        const char* sysop_end = rest + std::countr_zero(fourth);
+        return {between(rest, number_end), between(number_end + 1, end),
+                between(location_end + 1, sysop_end), between(sysop_end + 1, end)};
+    }
+    FieldSplitter fields(rest, end);
+    CutLine cut;
+    cut.number = fields.next();
+    cut.after_number = fields.rest();
+    fields.next();
+    fields.next();
+    cut.sysop = fields.next();
+    cut.after_sysop = fields.rest();
+    return cut;
+}
+
 }  // namespace
 
 void copy_name_field(std::string& destination, std::string_view source)
@@ -126,9 +173,8 @@ void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& 
     const std::size_t skip = keyword != nullptr ? keyword->prefix.size() : 1;
     entry.status = entry.keyword_status;
 
-    const std::string_view rest = line.substr(std::min(skip, line.size()));
-    FieldSplitter fields(rest.data(), rest.data() + rest.size());
-    const std::int32_t number = read_number(fields.next());
+    const CutLine cut = cut_line(line, std::min(skip, line.size()));
+    const std::int32_t number = read_number(cut.number);
 
     switch (entry.status) {
     case Status::ZC:
@@ -172,10 +218,22 @@ void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& 
     }
     entry.context = context;
 
-    entry.system_name = fields.next();
-    entry.location = fields.next();
-    entry.sysop = fields.next();
-    entry.after_sysop = fields.rest();
+    entry.sysop = cut.sysop;
+    entry.after_number = cut.after_number;
+    entry.after_sysop = cut.after_sysop;
+}
+
+std::string_view NodelistEntry::system_name() const
+{
+    FieldSplitter fields(after_number.data(), after_number.data() + after_number.size());
+    return fields.next();
+}
+
+std::string_view NodelistEntry::location() const
+{
+    FieldSplitter fields(after_number.data(), after_number.data() + after_number.size());
+    fields.next();
+    return fields.next();
 }
 
 std::string_view NodelistEntry::phone() const

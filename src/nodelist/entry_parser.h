@@ -28,9 +28,9 @@ struct AddressContext {
 // as long as the line is, so parsing copies nothing. The name fields (system
 // name, location, sysop) are kept as written: an underscore in them stands for
 // a space, and they are shown through copy_name_field and compared through
-// names_equal, which read it so. The comparison reads no field after the
-// sysop, so phone, baud rate and flags are cut from the rest of the line only
-// when asked for.
+// names_equal, which read it so. The comparison reads the keyword, the number
+// and the sysop only, so the other fields are cut from the line only when
+// asked for.
 struct NodelistEntry {
     // The label the report compares and shows: the keyword's status, or Z-I
     // or R-I for a node listed directly under a zone or region coordinator.
@@ -39,12 +39,13 @@ struct NodelistEntry {
     // so that a Z-I or R-I node going Down, Hold or Pvt is still seen.
     Status keyword_status = Status::NN;
     AddressContext context;
-    std::string_view system_name;
-    std::string_view location;
     std::string_view sysop;
-    std::string_view after_sysop;  // the line after the sysop field's comma
+    std::string_view after_number;  // the line after the number field's comma
+    std::string_view after_sysop;   // the line after the sysop field's comma
     bool is_node = true;
 
+    std::string_view system_name() const;
+    std::string_view location() const;
     std::string_view phone() const;
     std::string_view baud_rate() const;
     // Everything after the baud rate field's comma.

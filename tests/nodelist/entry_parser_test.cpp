@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,105 @@ void expect_sequence(const std::vector<Expected>& rows)
         EXPECT_EQ(under_text(entry.context.under), row.under);
         EXPECT_EQ(entry.context.address, context.address);
     }
+}
+
+// The parser's rules written plainly, a byte at a time, to check its fast
+// paths against: the keyword by its letters, case folded, and its comma; a
+// plain node line passes over its first byte; the number like atoi, wrapping;
+// fields end at commas, and a field the line ends before its comma runs to
+// the end, every field after it empty.
+struct ReferenceEntry {
+    Status status = Status::NN;
+    Status keyword_status = Status::NN;
+    bool is_node = true;
+    AddressContext context;
+    std::vector<std::string> fields;  // system name to baud rate, then the flags whole
+};
+
+std::string folded(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+ReferenceEntry reference_parse(const std::string& line, AddressContext& context)
+{
+    struct Keyword {
+        const char* prefix;
+        Status status;
+        bool is_node;
+    };
+    const std::array<Keyword, 7> keywords = {{{"zone,", Status::ZC, false},
+                                              {"region,", Status::RC, false},
+                                              {"host,", Status::Host, false},
+                                              {"hub,", Status::Hub, true},
+                                              {"pvt,", Status::Pvt, true},
+                                              {"hold,", Status::Hold, true},
+                                              {"down,", Status::Down, true}}};
+    ReferenceEntry entry;
+    std::size_t skip = 1;
+    for (const Keyword& keyword : keywords) {
+        const std::string prefix = keyword.prefix;
+        if (folded(line.substr(0, prefix.size())) == prefix) {
+            entry.status = entry.keyword_status = keyword.status;
+            entry.is_node = keyword.is_node;
+            skip = prefix.size();
+        }
+    }
+    std::vector<std::string> cut;
+    std::size_t start = std::min(skip, line.size());
+    for (int i = 0; i < 6; ++i) {
+        std::size_t end = start;
+        while (end < line.size() && line[end] != ',')
+            ++end;
+        cut.push_back(line.substr(start, end - start));
+        start = end < line.size() ? end + 1 : line.size();
+    }
+    cut.push_back(line.substr(start));
+
+    std::size_t i = 0;
+    const std::string& text = cut[0];
+    while (i < text.size() && std::string(" \t\n\v\f\r").find(text[i]) != std::string::npos)
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    const auto number = static_cast<std::int32_t>(negative ? 0 - value : value);
+
+    if (entry.status == Status::ZC) {
+        context.zone = context.net = number;
+        context.node = context.region = 0;
+        context.under = Address{number, number, 0};
+    } else if (entry.status == Status::RC) {
+        context.net = context.region = number;
+        context.node = 0;
+        context.under = Address{context.zone, number, 0};
+    } else if (entry.status == Status::Host) {
+        context.net = number;
+        context.node = 0;
+        context.under = Address{context.zone, number, 0};
+    }
+    if (entry.is_node)
+        context.node = number;
+    if (entry.status == Status::Hub)
+        context.under = Address{context.zone, context.net, context.node};
+    context.address = {context.zone, context.net, context.node};
+    if (context.net == context.zone && context.region == 0 && context.node != 0) {
+        entry.status = Status::ZI;
+        context.under = Address{context.zone, context.net, 0};
+    }
+    if (context.net == context.region && context.node != 0) {
+        entry.status = Status::RI;
+        context.under = Address{context.zone, context.region, 0};
+    }
+    entry.context = context;
+    entry.fields.assign(cut.begin() + 1, cut.end());
+    return entry;
 }
 
 TEST(ParseEntry, FollowsTheHierarchyOfZoneRegionHostAndHub)
@@ -129,11 +231,11 @@ TEST(ParseEntry, ReadsBareKeywordLines)
     parse_entry("Down,", context, entry);
     EXPECT_EQ(entry.keyword_status, Status::Down);
     EXPECT_TRUE(entry.is_node);
-    EXPECT_EQ(entry.system_name, "");
+    EXPECT_EQ(entry.system_name(), "");
     EXPECT_EQ(entry.sysop, "");
     parse_entry("Hub,17", context, entry);
     EXPECT_EQ(entry.context.node, 17);
-    EXPECT_EQ(entry.system_name, "");
+    EXPECT_EQ(entry.system_name(), "");
 }
 
 TEST(ParseEntry, KeepsTheKeywordStatusBesideTheIndependentLabel)
@@ -185,8 +287,8 @@ TEST(ParseEntry, TreatsAnUnknownKeywordAsAPlainNodeLine)
     AddressContext context;
     NodelistEntry entry;
     parse_entry("Boss,2:2433/1,System,Town,Sysop,P,B,F", context, entry);
-    EXPECT_EQ(entry.system_name, "2:2433/1");
-    EXPECT_EQ(entry.location, "System");
+    EXPECT_EQ(entry.system_name(), "2:2433/1");
+    EXPECT_EQ(entry.location(), "System");
     EXPECT_EQ(entry.sysop, "Town");
 }
 
@@ -230,8 +332,8 @@ TEST(ParseEntry, SplitsTheFields)
     NodelistEntry entry;
     parse_entry(",1,My_Box,Some_Town,First_Sysop,-Unpublished-,9600_x,CM,XA,U_FLAG", context,
                 entry);
-    EXPECT_EQ(entry.system_name, "My_Box");
-    EXPECT_EQ(entry.location, "Some_Town");
+    EXPECT_EQ(entry.system_name(), "My_Box");
+    EXPECT_EQ(entry.location(), "Some_Town");
     EXPECT_EQ(entry.sysop, "First_Sysop");
     EXPECT_EQ(entry.phone(), "-Unpublished-");
     EXPECT_EQ(entry.baud_rate(), "9600_x");
@@ -269,7 +371,7 @@ TEST(ParseEntry, AcceptsLinesWithTooFewFields)
     parse_entry("Zone,2", context, entry);
     EXPECT_EQ(address_text(entry.context.address), "2:2/0");
     parse_entry(",7,Only_Name", context, entry);
-    EXPECT_EQ(entry.system_name, "Only_Name");
+    EXPECT_EQ(entry.system_name(), "Only_Name");
     EXPECT_EQ(address_text(entry.context.address), "2:2/7");
 }
 
@@ -283,6 +385,48 @@ TEST(ParseEntry, KeepsBytesOutsideAsciiLettersAsTheyAre)
     EXPECT_EQ(entry.sysop, "J\xC4rg_\xE4\x00x"s);
     parse_entry("\xC4one,3,N,L,S,P,B,F", context, entry);
     EXPECT_EQ(entry.status, Status::NN);
+}
+
+// Random lines through one context, against the plain reference: keywords in
+// any case, numbers of every shape, and commas scattered around the 64 bytes
+// in which the parser looks for the four it needs at once.
+TEST(ParseEntry, AgreesWithThePlainReferenceOnRandomLines)
+{
+    std::mt19937 random(20261213);
+    const auto below = [&random](std::size_t n) { return std::size_t{random()} % n; };
+    const std::vector<std::string> starts = {"",      ",",     "Zone,", "REGION,", "host,",
+                                             "Hub,",  "pVt,",  "Hold,", "down,",   "Hol,",
+                                             "Zone",  " ,",    "x,",    "Regions,"};
+    const std::vector<std::string> numbers = {"1",  "24", "2433", " -7", "+5", "4294967297",
+                                              "",   "x3", "12a",  "0",   "2147483648"};
+    const std::string bytes = "ab_ ,,,\t\x01\xc4\xff" "09";
+    for (int list = 0; list < 300; ++list) {
+        AddressContext context;
+        AddressContext reference_context;
+        NodelistEntry entry;
+        for (int n = 0; n < 20; ++n) {
+            std::string line = starts[below(starts.size())] + numbers[below(numbers.size())];
+            const std::size_t length = line.size() + below(120);
+            while (line.size() < length)
+                line += bytes[below(bytes.size())];
+            for (std::size_t k = below(5); k > 0 && !line.empty(); --k)
+                line[std::min(line.size() - 1, 56 + below(16))] = ',';
+            SCOPED_TRACE(line);
+            parse_entry(line, context, entry);
+            const ReferenceEntry expected = reference_parse(line, reference_context);
+            ASSERT_EQ(entry.status, expected.status);
+            ASSERT_EQ(entry.keyword_status, expected.keyword_status);
+            ASSERT_EQ(entry.is_node, expected.is_node);
+            ASSERT_EQ(entry.context.address, expected.context.address);
+            ASSERT_EQ(entry.context.under, expected.context.under);
+            ASSERT_EQ(context.region, reference_context.region);
+            const std::vector<std::string> fields = {
+                std::string(entry.system_name()), std::string(entry.location()),
+                std::string(entry.sysop),         std::string(entry.phone()),
+                std::string(entry.baud_rate()),   std::string(entry.flags())};
+            ASSERT_EQ(fields, expected.fields);
+        }
+    }
 }
 
 TEST(NameFields, ReadUnderscoresAsSpaces)
