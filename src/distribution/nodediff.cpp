@@ -72,6 +72,7 @@ IoResult NodediffEdition::read(std::span<char> buffer)
     if (output_position_ == output_.size()) {
         output_.clear();
         output_position_ = 0;
+        crc_from_ = 0;
         produce(buffer.size());
     }
     if (output_position_ == output_.size())
@@ -93,6 +94,20 @@ void NodediffEdition::misfit(std::string why)
 // Makes edition lines until about wanted bytes are waiting, the edition is
 // complete, or it has failed.
 void NodediffEdition::produce(std::size_t wanted)
+{
+    make_lines(wanted);
+    take_pending_into_crc();
+}
+
+// Most edition lines come out exactly as the CRC takes them, ended by CR LF;
+// taken in one go they cost a fraction of what they cost line by line.
+void NodediffEdition::take_pending_into_crc()
+{
+    crc_ = crc16_update(crc_, std::string_view(output_).substr(crc_from_));
+    crc_from_ = output_.size();
+}
+
+void NodediffEdition::make_lines(std::size_t wanted)
 {
     std::string_view line;
     while (output_.size() < wanted && error_ == 0 && step_ != Step::Done) {
@@ -252,10 +267,16 @@ bool NodediffEdition::add_line()
     bool holds_nul = false;
     for (; c != DosText::end && c != '\n'; c = diff_.next()) {
         const char byte = static_cast<char>(c);
-        if (kept.size() < kept_characters)
+        if (kept.size() < kept_characters) {
             kept += byte;
-        if (!header)
+        } else if (!header) {
+            // The CRC is taken over the whole line, not only what is kept.
+            if (length == kept_characters) {
+                take_pending_into_crc();
+                crc_ = crc16_update(crc_, kept);
+            }
             crc_ = crc16_update(crc_, {&byte, 1});
+        }
         holds_nul = holds_nul || byte == '\0';
         ++length;
     }
@@ -272,27 +293,37 @@ bool NodediffEdition::add_line()
         edition_header_whole_ = length == kept.size();
         return true;
     }
-    // The CRC has been taken over the whole line, not only what is kept.
+    if (length == kept.size()) {
+        emit(kept, newline);
+        return true;
+    }
     if (newline)
         crc_ = crc16_update(crc_, line_end);
     ++edition_lines_;
     output(kept, newline);
+    crc_from_ = output_.size();
     return true;
 }
 
 // Hands one line of the edition on, and takes it into the CRC, or keeps it as
-// the header that may give the CRC.
+// the header that may give the CRC. A line holding a CR does not come out as
+// the CRC takes it (the CR is doubled), so it is taken into it on its own.
 void NodediffEdition::emit(std::string_view text, bool newline)
 {
     if (edition_lines_++ == 0) {
         edition_header_ = text;
         edition_header_whole_ = true;
-    } else {
+    } else if (text.find(carriage_return) != std::string_view::npos) {
+        take_pending_into_crc();
         crc_ = crc16_update(crc_, text);
         if (newline)
             crc_ = crc16_update(crc_, line_end);
+    } else {
+        output(text, newline);
+        return;
     }
     output(text, newline);
+    crc_from_ = output_.size();
 }
 
 void NodediffEdition::output(std::string_view text, bool newline)
@@ -312,6 +343,7 @@ void NodediffEdition::output(std::string_view text, bool newline)
 
 void NodediffEdition::check_crc()
 {
+    take_pending_into_crc();
     if (!edition_header_whole_)
         return;
     const std::optional<ClaimedCrc> claimed = claimed_crc(edition_header_);

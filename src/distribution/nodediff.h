@@ -53,6 +53,8 @@ private:
     enum class Step { Start, Command, Drop, Copy, Add, Done };
 
     void produce(std::size_t wanted);
+    void make_lines(std::size_t wanted);
+    void take_pending_into_crc();
     bool start();
     bool next_command();
     bool take_old_line(std::string_view& line);
@@ -77,6 +79,9 @@ private:
     bool edition_header_whole_ = false;
     std::uint16_t crc_ = 0;
     std::string output_;
+    // Lines are taken into the CRC a whole run at a time, as they lie in
+    // output_: from here on they are not yet taken.
+    std::size_t crc_from_ = 0;
     std::size_t output_position_ = 0;
     std::int32_t error_ = 0;
     std::string cause_;

@@ -61,6 +61,9 @@ constexpr std::int32_t list_crc_mismatch = 23;
 
 // A list's own CRC: what its first line claims, and what its lines give.
 struct ListCheck {
+    // The edition a nodediff makes is checked against its CRC as it is made,
+    // and fails with the nodediff when it does not match.
+    bool checked_when_made = false;
     std::optional<ClaimedCrc> claimed;
     std::uint16_t computed = 0;
 
@@ -248,7 +251,7 @@ Stop Run::read_list(const std::string& name, Edition& edition, ByteSource& text,
         }
         if (Stop stop = check_io())
             return stop;
-        if (line_number == 1) {
+        if (line_number == 1 && !check.checked_when_made) {
             check.claimed = claimed_crc(line.text);
             if (check.claimed)
                 reader.start_crc();
@@ -377,6 +380,7 @@ Stop Run::new_pass(ReportFile& report)
     TeeSource kept(new_edition_.text(), edition_bytes_);
     const bool keep_bytes = edition_name_ && !new_edition_.made_from_nodediff();
     const bool keep_lines = edition_name_ && new_edition_.made_from_nodediff();
+    new_check_.checked_when_made = new_edition_.made_from_nodediff();
     AddressContext context;
     const Stop stop = read_list(new_shown_, new_edition_,
                                 keep_bytes ? static_cast<ByteSource&>(kept) : new_edition_.text(),

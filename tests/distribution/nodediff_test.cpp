@@ -149,6 +149,38 @@ TEST(Nodediff, ChecksTheEditionsCrcWhereItsHeaderNamesOne)
         EXPECT_EQ(with_new_header(c.header_end).error, c.error) << c.what;
 }
 
+// The CRC is taken over each line as the list holds it, ended by CR LF: a
+// CR kept as data counts once, however the edition writes it out, a line too
+// long to keep counts whole, and a last line without its newline counts
+// without one.
+TEST(Nodediff, TakesEveryKindOfLineIntoTheEditionsCrcAsTheListHoldsIt)
+{
+    const std::string old_with_cr = ";A Old list\r\n;S comment\r\nc\r\r,d\r\n,2,N,L,Two,P,B,F\r\n";
+    const std::string long_line(300, 'x');
+    const struct {
+        const char* what;
+        std::string added;    // the last line as written in the nodediff
+        std::string counted;  // the same as the CRC takes it
+    } cases[] = {
+        {"a plain line", ",5,N,L,Five\r\n", ",5,N,L,Five\r\n"},
+        {"a CR kept as data", "a\r\r,b\r\n", "a\r,b\r\n"},
+        {"a line too long to keep", long_line + "\r\n", long_line + "\r\n"},
+        {"the last line without its newline", ",5,N", ",5,N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint16_t crc = crc16_update(0, ";S comment\r\nc\r,d\r\n" + c.counted);
+        for (const std::uint16_t claimed : {crc, static_cast<std::uint16_t>(crc ^ 1)}) {
+            const std::string diff = ";A Old list\r\nD1\r\nA1\r\n;A New list : " +
+                                     std::to_string(claimed) + "\r\nC2\r\nD1\r\nA1\r\n" + c.added;
+            test::MemoryInput old_input(old_with_cr, 7);
+            test::MemoryInput diff_input(diff, 5);
+            NodediffEdition edition(old_input, diff_input);
+            EXPECT_EQ(test::drain(edition).error, claimed == crc ? 0 : 3);
+        }
+    }
+}
+
 // What the run says of a nodediff that does not fit, so that the keeper
 // knows which week or which line to look at.
 TEST(Nodediff, SaysWhyItDoesNotFit)
