@@ -132,8 +132,18 @@ void ReferenceTable::build_index()
     const std::size_t mask = index_.size() - 1;
     for (Slot slot = 0; slot < size_ + ahead; ++slot) {
         std::uint64_t& hashed = hashes[slot % ahead];
-        if (slot >= ahead)
-            index_slot(slot - ahead, hashed);
+        if (slot >= ahead) {
+            // At most half the buckets are ever held, so the first one asked
+            // for is mostly free and taken at once; the index never grows
+            // here, as it was made for every slot.
+            Bucket& first = index_[static_cast<std::size_t>(hashed) & mask];
+            if (first.held == 0) {
+                first = {slot - ahead + 1, static_cast<std::uint32_t>(hashed >> 32)};
+                ++distinct_;
+            } else {
+                index_slot(slot - ahead, hashed);
+            }
+        }
         if (slot < size_) {
             hashed = hash(record(slot).address);
             prefetch(&index_[static_cast<std::size_t>(hashed) & mask]);
