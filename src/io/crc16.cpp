@@ -98,16 +98,20 @@ constexpr std::uint64_t x_power_mod_p(int n)
                          _mm_clmulepi64_si128(value, factors, 0x11));
 }
 
-__m128i factors(int n)
+// Worked out when compiling: at run time the loop would cost more than
+// folding a short run.
+template <int n>
+__m128i factors()
 {
-    return _mm_set_epi64x(static_cast<long long>(x_power_mod_p(n + 64)),
-                          static_cast<long long>(x_power_mod_p(n)));
+    constexpr std::uint64_t low = x_power_mod_p(n);
+    constexpr std::uint64_t high = x_power_mod_p(n + 64);
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
 [[gnu::target("pclmul,ssse3")]] std::uint16_t crc16_by_clmul(std::uint16_t crc, std::string_view bytes)
 {
-    const __m128i by_512 = factors(512);
-    const __m128i by_128 = factors(128);
+    const __m128i by_512 = factors<512>();
+    const __m128i by_128 = factors<128>();
     // The CRC so far counts as the first two bytes of the message, added in.
     __m128i lanes[4] = {load_block(bytes, 0), load_block(bytes, 16), load_block(bytes, 32),
                         load_block(bytes, 48)};
