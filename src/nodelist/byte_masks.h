@@ -183,6 +183,21 @@ std::uint64_t byte_mask_64(const char* block)
 #endif
 }
 
+// The mask of a block of 32 to 64 bytes without a loop, for lines shorter
+// than 64 bytes: two steps from its start and two ending at its end, which
+// overlap the first two as far as the block is shorter than 64.
+template <class Bytes>
+std::uint64_t byte_mask_32_to_64(const char* block, std::size_t size)
+{
+#ifdef __SSE2__
+    return sse2_hits<Bytes>(block) | sse2_hits<Bytes>(block + 16) << 16 |
+           sse2_hits<Bytes>(block + size - 32) << (size - 32) |
+           sse2_hits<Bytes>(block + size - 16) << (size - 16);
+#else
+    return mask_by_words<Bytes>(block, size);
+#endif
+}
+
 // The mask of the first size bytes of block (size <= 64), the fastest way
 // this machine offers.
 template <class Bytes>
@@ -190,6 +205,8 @@ std::uint64_t byte_mask(const char* block, std::size_t size)
 {
     if (size == 64)  // the common case
         return byte_mask_64<Bytes>(block);
+    if (size >= 32)
+        return byte_mask_32_to_64<Bytes>(block, size);
 #ifdef __SSE2__
     return mask_by_sse2<Bytes>(block, size);
 #else

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "nodelist/ascii.h"
-#include "nodelist/byte_masks.h"
 #include "nodelist/field_splitter.h"
 
 namespace quorvel {
@@ -99,10 +97,7 @@ struct CutLine {
     std::string_view after_sysop;
 };
 
-std::string_view between(const char* begin, const char* end)
-{
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
+using entry_parser_detail::between;
 
 // Nearly every line has the four commas after its number, system name,
 // location and sysop within its first 64 bytes: one mask of the commas there
@@ -165,7 +160,7 @@ bool is_blank_line(std::string_view line)
     return true;
 }
 
-void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& entry)
+void parse_any_entry(std::string_view line, AddressContext& context, NodelistEntry& entry)
 {
     const Keyword* keyword = keyword_of(line);
     entry.keyword_status = keyword != nullptr ? keyword->status : Status::NN;
@@ -203,24 +198,10 @@ void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& 
     // The nodes after a hub line are listed under the hub itself.
     if (entry.status == Status::Hub)
         context.under = {context.zone, context.net, context.node};
-    context.address = {context.zone, context.net, context.node};
-
-    // A node directly under a coordinator is labelled for it, whatever its
-    // keyword said; the keyword's status is kept in keyword_status. The
-    // region test comes second and wins when both hold.
-    if (context.net == context.zone && context.region == 0 && context.node != 0) {
-        entry.status = Status::ZI;
-        context.under = {context.zone, context.net, 0};
-    }
-    if (context.net == context.region && context.node != 0) {
-        entry.status = Status::RI;
-        context.under = {context.zone, context.region, 0};
-    }
-    entry.context = context;
-
     entry.sysop = cut.sysop;
     entry.after_number = cut.after_number;
     entry.after_sysop = cut.after_sysop;
+    entry_parser_detail::place_node(context, entry);
 }
 
 std::string_view NodelistEntry::system_name() const

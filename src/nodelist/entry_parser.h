@@ -1,10 +1,13 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "nodelist/address.h"
+#include "nodelist/ascii.h"
+#include "nodelist/byte_masks.h"
 #include "nodelist/status.h"
 
 namespace quorvel {
@@ -56,7 +59,11 @@ struct NodelistEntry {
 // hands on lines that had one). Updates the run's context and fills entry.
 // Every byte sequence is accepted: missing fields are empty, and nothing is
 // read beyond the line.
-void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& entry);
+inline void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& entry);
+
+// Any line, keyword lines and lines of unusual shape included; parse_entry
+// takes the common plain node line itself.
+void parse_any_entry(std::string_view line, AddressContext& context, NodelistEntry& entry);
 
 // Appends a copy of a name field to destination and turns each underscore of
 // the copy into a space.
@@ -69,5 +76,75 @@ bool names_equal(std::string_view a, std::string_view b);
 // A line of nothing but spaces and tabs. Such a line counts as an entry line
 // but is not parsed: it must not move the context or show up in the report.
 bool is_blank_line(std::string_view line);
+
+namespace entry_parser_detail {
+
+inline std::string_view between(const char* begin, const char* end)
+{
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// The end of a node line's parsing, whatever its keyword: the address, and
+// the label. A node directly under a coordinator is labelled for it,
+// whatever its keyword said; the keyword's status is kept in keyword_status.
+// The region test comes second and wins when both hold.
+inline void place_node(AddressContext& context, NodelistEntry& entry)
+{
+    context.address = {context.zone, context.net, context.node};
+    if (context.net == context.zone && context.region == 0 && context.node != 0) {
+        entry.status = Status::ZI;
+        context.under = Address{context.zone, context.net, 0};
+    }
+    if (context.net == context.region && context.node != 0) {
+        entry.status = Status::RI;
+        context.under = Address{context.zone, context.region, 0};
+    }
+    entry.context = context;
+}
+
+}  // namespace entry_parser_detail
+
+// Nearly every line of a list is a plain node's: it starts with the comma of
+// an empty keyword field, its number is digits, and its next four commas,
+// after the number, system name, location and sysop, lie within its first 64
+// bytes, all found by one mask of them. Such a line is parsed here, in the
+// caller's loop; any other goes the general way, by the same rules.
+inline void parse_entry(std::string_view line, AddressContext& context, NodelistEntry& entry)
+{
+    using entry_parser_detail::between;
+    if (line.size() < 32 || line.front() != ',' || !is_ascii_digit(line[1])) {
+        parse_any_entry(line, context, entry);
+        return;
+    }
+    const std::uint64_t first = (line.size() >= 64
+                                     ? byte_mask_64<Commas>(line.data())
+                                     : byte_mask_32_to_64<Commas>(line.data(), line.size())) >>
+                                1;
+    const std::uint64_t second = first & (first - 1);
+    const std::uint64_t third = second & (second - 1);
+    const std::uint64_t fourth = third & (third - 1);
+    if (fourth == 0) {
+        parse_any_entry(line, context, entry);
+        return;
+    }
+    const char* rest = line.data() + 1;
+    const char* end = line.data() + line.size();
+    const char* number_end = rest + std::countr_zero(first);
+    const char* location_end = rest + std::countr_zero(third);
+    const char* sysop_end = rest + std::countr_zero(fourth);
+
+    std::uint32_t number = 0;
+    for (const char* digit = rest; digit != number_end && is_ascii_digit(*digit); ++digit)
+        number = number * 10u + static_cast<std::uint32_t>(*digit - '0');
+    context.node = static_cast<std::int32_t>(number);
+
+    entry.status = Status::NN;
+    entry.keyword_status = Status::NN;
+    entry.is_node = true;
+    entry.sysop = between(location_end + 1, sysop_end);
+    entry.after_number = between(number_end + 1, end);
+    entry.after_sysop = between(sysop_end + 1, end);
+    entry_parser_detail::place_node(context, entry);
+}
 
 }  // namespace quorvel
