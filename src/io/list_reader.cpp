@@ -37,7 +37,7 @@ void ListReader::take_line_into_crc(std::string_view line)
     crc_ = crc16_update(crc16_update(crc_, line), "\r\n");
 }
 
-ListReader::Result ListReader::next()
+ListReader::Result ListReader::next_in_general()
 {
     if (ended_)
         return {Outcome::End, {}};

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "io/dos_text.h"
 #include "io/platform.h"
+#include "nodelist/byte_masks.h"
 
 namespace quorvel {
 
@@ -34,7 +37,27 @@ public:
     explicit ListReader(ByteSource& source);
 
     // The returned text is valid until the next call.
-    Result next();
+    Result next()
+    {
+        // The common line, taken here in the caller's loop: its newline lies
+        // in the buffer, it ends in CR LF (or in LF while no CRC is taken)
+        // and holds no other control byte. Every other line goes the
+        // general way.
+        const std::span<const char> left = text_.left();
+        const char* start = left.data();
+        const char* limit = start + std::min(left.size(), max_line_characters);
+        const char* end = find_first<ControlBytes>(start, limit);
+        if (end == limit || ended_)
+            return next_in_general();
+        const bool crlf = *end == DosText::carriage_return && end + 1 != limit && end[1] == '\n';
+        if (!crlf && (*end != '\n' || crc_on_))
+            return next_in_general();
+        if (crc_on_ && crc_run_ == nullptr)
+            crc_run_ = start;
+        const auto length = static_cast<std::size_t>(end - start);
+        text_.take(length + (crlf ? 2 : 1));
+        return {Outcome::Line, {start, length}};
+    }
 
     // From the next line on, takes every line into a CRC-16 as it is read,
     // each ended by CR LF as distributed, whatever line end it has here.
@@ -49,6 +72,7 @@ public:
     static std::string describe(Fault fault, std::uint64_t line_number);
 
 private:
+    Result next_in_general();
     Result next_slowly();
     void take_run_into_crc();
     void take_line_into_crc(std::string_view line);

@@ -42,8 +42,10 @@ struct ControlBytes {
 #ifdef __SSE2__
     static __m128i block_flags(__m128i block)
     {
-        // min(x, 0x1F) == x exactly for the bytes x <= 0x1F, taken unsigned.
-        return _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1f)), block);
+        // max(x, 0x1F) == 0x1F exactly for the bytes x <= 0x1F, taken
+        // unsigned; the block is used once, so it is loaded once.
+        const __m128i limit = _mm_set1_epi8(0x1f);
+        return _mm_cmpeq_epi8(_mm_max_epu8(block, limit), limit);
     }
 #endif
 };
