@@ -66,10 +66,10 @@ void LinearFirstMatchScan(benchmark::State& state)
     const WorldPair& pair = world_pair();
     std::vector<std::string> old_addresses;
     for (const NodelistEntry& entry : pair.old_entries)
-        old_addresses.push_back(address_text(entry.context.address));
+        old_addresses.push_back(address_text(entry.address));
     std::vector<std::string> new_addresses;
     for (const NodelistEntry& entry : pair.new_entries)
-        new_addresses.push_back(address_text(entry.context.address));
+        new_addresses.push_back(address_text(entry.address));
     for (auto _ : state) {
         std::size_t found = 0;
         for (const std::string& address : new_addresses)
@@ -93,7 +93,7 @@ void IndexedTable(benchmark::State& state)
     for (auto _ : state) {
         std::size_t found = 0;
         for (const NodelistEntry& entry : pair.new_entries)
-            found += table.take_match(entry.context.address).has_value();
+            found += table.take_match(entry.address).has_value();
         benchmark::DoNotOptimize(found);
     }
     state.counters["lookups"] = static_cast<double>(pair.new_entries.size());

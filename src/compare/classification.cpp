@@ -4,7 +4,7 @@ namespace quorvel {
 
 Classification classify_entry(ReferenceTable& table, const NodelistEntry& entry)
 {
-    const std::optional<ReferenceTable::Slot> slot = table.take_match(entry.context.address);
+    const std::optional<ReferenceTable::Slot> slot = table.take_match(entry.address);
     if (!slot)
         return {ChangeKind::NewNode, Status::NN, Status::NN, {}};
     const Status old_status = table.status(*slot);

@@ -183,12 +183,12 @@ void ReferenceTable::store_entry(const NodelistEntry& entry)
     if (size_ == 0xffffffffu)
         throw std::length_error("more old entries than the table can number");
     const Slot slot = size_;
-    const std::uint32_t under = store_under(entry.context.under);
+    const std::uint32_t under = store_under(entry.under);
     const std::uint32_t sysop = store_sysop(entry.sysop);
     if ((slot & (page_size - 1)) == 0)
         add_page();
     new (&record(slot)) Record{
-        .address = entry.context.address,
+        .address = entry.address,
         .under = under,
         .sysop = sysop,
         .sysop_length = static_cast<std::uint8_t>(entry.sysop.size()),
@@ -199,7 +199,7 @@ void ReferenceTable::store_entry(const NodelistEntry& entry)
     };
     ++size_;
     if (indexed_)
-        index_slot(slot, hash(entry.context.address));
+        index_slot(slot, hash(entry.address));
 }
 
 ReferenceTable::Slot ReferenceTable::match(Slot slot)

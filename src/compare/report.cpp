@@ -89,13 +89,13 @@ void report_entry(std::string& out, const Classification& change, const Nodelist
     case ChangeKind::Unchanged:
         return;
     case ChangeKind::NewNode:
-        append_line_start(out, entry.context.address, entry.context.under);
+        append_line_start(out, entry.address, entry.under);
         out += "New node (";
         append_name(out, entry.sysop);
         out += ")";
         break;
     case ChangeKind::StatusChanged:
-        append_line_start(out, entry.context.address, entry.context.under);
+        append_line_start(out, entry.address, entry.under);
         out += shown_status(change.old_status);
         out += " to ";
         out += shown_status(change.new_status);
@@ -104,7 +104,7 @@ void report_entry(std::string& out, const Classification& change, const Nodelist
         out += ")";
         break;
     case ChangeKind::SysopChanged:
-        append_line_start(out, entry.context.address, entry.context.under);
+        append_line_start(out, entry.address, entry.under);
         out += "New sysop ";
         append_name(out, entry.sysop);
         out += " (was: ";

@@ -27,8 +27,9 @@ struct AddressContext {
     Under under;  // coordinator or hub the following node lines are listed under
 };
 
-// One parsed nodelist line. Every field is a view into the parsed line, valid
-// as long as the line is, so parsing copies nothing. The name fields (system
+// One parsed nodelist line: its place in the list, and its text fields as
+// views into the line, valid as long as the line is, so parsing copies no
+// text. The name fields (system
 // name, location, sysop) are kept as written: an underscore in them stands for
 // a space, and they are shown through copy_name_field and compared through
 // names_equal, which read it so. The comparison reads the keyword, the number
@@ -41,7 +42,8 @@ struct NodelistEntry {
     // The keyword's own status (NN for a plain node), kept beside the label
     // so that a Z-I or R-I node going Down, Hold or Pvt is still seen.
     Status keyword_status = Status::NN;
-    AddressContext context;
+    Address address;
+    Under under;  // the coordinator or hub the line is listed under
     std::string_view sysop;
     std::string_view after_number;  // the line after the number field's comma
     std::string_view after_sysop;   // the line after the sysop field's comma
@@ -99,7 +101,8 @@ inline void place_node(AddressContext& context, NodelistEntry& entry)
         entry.status = Status::RI;
         context.under = Address{context.zone, context.region, 0};
     }
-    entry.context = context;
+    entry.address = context.address;
+    entry.under = context.under;
 }
 
 }  // namespace entry_parser_detail

@@ -23,8 +23,8 @@ struct Item {
 NodelistEntry entry_of(const Item& item)
 {
     NodelistEntry entry;
-    entry.context.address = item.address;
-    entry.context.under = item.under;
+    entry.address = item.address;
+    entry.under = item.under;
     entry.status = item.status;
     entry.keyword_status = item.keyword.value_or(item.status);
     entry.sysop = item.sysop;

@@ -10,8 +10,8 @@ namespace {
 NodelistEntry entry_of(Address address, Address under, Status status, std::string_view sysop)
 {
     NodelistEntry entry;
-    entry.context.address = address;
-    entry.context.under = under;
+    entry.address = address;
+    entry.under = under;
     entry.status = status;
     entry.sysop = sysop;
     return entry;
@@ -59,7 +59,7 @@ TEST(Report, WritesEachKindOfChange)
     EXPECT_EQ(line_for({Unchanged, Status::NN, Status::NN, {}}, plain), "");
     // Before a list's first coordinator line a node is listed under nothing.
     NodelistEntry first = entry_of({0, 0, 0}, {}, Status::NN, "S");
-    first.context.under = std::nullopt;
+    first.under = std::nullopt;
     EXPECT_EQ(line_for({NewNode, Status::NN, Status::NN, {}}, first),
               "0:0/0         (under ): New node (S)\r\n");
 }

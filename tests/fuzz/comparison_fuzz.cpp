@@ -128,7 +128,7 @@ std::vector<Kept> entries_of(const std::string& bytes)
             continue;
         NodelistEntry entry;
         parse_entry(line.text, context, entry);
-        kept.push_back({entry.context.address, entry.context.under, entry.status,
+        kept.push_back({entry.address, entry.under, entry.status,
                         entry.keyword_status, std::string(entry.sysop)});
     }
     return kept;
@@ -151,8 +151,8 @@ std::string expected_report(const std::string& old_bytes, const std::string& new
             if (match == nullptr && old.address == item.address)
                 match = &old;
         NodelistEntry entry;
-        entry.context.address = item.address;
-        entry.context.under = item.under;
+        entry.address = item.address;
+        entry.under = item.under;
         entry.status = item.status;
         entry.keyword_status = item.keyword_status;
         entry.sysop = item.sysop;

@@ -38,8 +38,8 @@ void parse_and_check(const std::string& line, quorvel::AddressContext& context)
             entry.location().data() == entry.system_name().data() + entry.system_name().size() + 1);
     require(entry.flags().empty() ||
             entry.flags().data() == entry.baud_rate().data() + entry.baud_rate().size() + 1);
-    require(entry.context.address == context.address);
-    require(entry.context.under == context.under);
+    require(entry.address == context.address);
+    require(entry.under == context.under);
     require(context.address == (quorvel::Address{context.zone, context.net, context.node}));
     require(!quorvel::status_label(entry.status).empty());
 }

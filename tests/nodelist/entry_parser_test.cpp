@@ -37,9 +37,9 @@ void expect_sequence(const std::vector<Expected>& rows)
         SCOPED_TRACE(row.line);
         parse_entry(row.line, context, entry);
         EXPECT_EQ(status_label(entry.status), row.status);
-        EXPECT_EQ(address_text(entry.context.address), row.address);
-        EXPECT_EQ(under_text(entry.context.under), row.under);
-        EXPECT_EQ(entry.context.address, context.address);
+        EXPECT_EQ(address_text(entry.address), row.address);
+        EXPECT_EQ(under_text(entry.under), row.under);
+        EXPECT_EQ(entry.address, context.address);
     }
 }
 
@@ -234,7 +234,7 @@ TEST(ParseEntry, ReadsBareKeywordLines)
     EXPECT_EQ(entry.system_name(), "");
     EXPECT_EQ(entry.sysop, "");
     parse_entry("Hub,17", context, entry);
-    EXPECT_EQ(entry.context.node, 17);
+    EXPECT_EQ(entry.address.node, 17);
     EXPECT_EQ(entry.system_name(), "");
 }
 
@@ -317,13 +317,13 @@ TEST(ParseEntry, ReadsTheNumberFieldLikeAtoiAndWrapsOnOverflow)
         NodelistEntry entry;
         parse_entry("Host,1,N,L,S,P,B,F", context, entry);
         parse_entry("," + c.field + ",N,L,S,P,B,F", context, entry);
-        EXPECT_EQ(entry.context.node, c.node);
+        EXPECT_EQ(entry.address.node, c.node);
     }
 
     AddressContext context;
     NodelistEntry entry;
     parse_entry("Zone,-2147483648,Z", context, entry);
-    EXPECT_EQ(address_text(entry.context.address), "-2147483648:-2147483648/0");
+    EXPECT_EQ(address_text(entry.address), "-2147483648:-2147483648/0");
 }
 
 TEST(ParseEntry, SplitsTheFields)
@@ -369,10 +369,10 @@ TEST(ParseEntry, AcceptsLinesWithTooFewFields)
     AddressContext context;
     NodelistEntry entry;
     parse_entry("Zone,2", context, entry);
-    EXPECT_EQ(address_text(entry.context.address), "2:2/0");
+    EXPECT_EQ(address_text(entry.address), "2:2/0");
     parse_entry(",7,Only_Name", context, entry);
     EXPECT_EQ(entry.system_name(), "Only_Name");
-    EXPECT_EQ(address_text(entry.context.address), "2:2/7");
+    EXPECT_EQ(address_text(entry.address), "2:2/7");
 }
 
 TEST(ParseEntry, KeepsBytesOutsideAsciiLettersAsTheyAre)
@@ -417,8 +417,8 @@ TEST(ParseEntry, AgreesWithThePlainReferenceOnRandomLines)
             ASSERT_EQ(entry.status, expected.status);
             ASSERT_EQ(entry.keyword_status, expected.keyword_status);
             ASSERT_EQ(entry.is_node, expected.is_node);
-            ASSERT_EQ(entry.context.address, expected.context.address);
-            ASSERT_EQ(entry.context.under, expected.context.under);
+            ASSERT_EQ(entry.address, expected.context.address);
+            ASSERT_EQ(entry.under, expected.context.under);
             ASSERT_EQ(context.region, reference_context.region);
             const std::vector<std::string> fields = {
                 std::string(entry.system_name()), std::string(entry.location()),
