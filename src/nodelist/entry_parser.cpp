@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "nodelist/field_splitter.h"
 
@@ -144,7 +145,7 @@ bool names_equal(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a == b)
+    if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0)  // nearly always
         return true;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (name_byte(a[i]) != name_byte(b[i]))
