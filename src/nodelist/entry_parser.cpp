@@ -10,10 +10,30 @@ namespace quorvel {
 
 namespace {
 
+// A keyword with its comma, also as the word its bytes make when loaded as
+// the first eight bytes of a line (the first byte lowest): a line of eight
+// bytes or more is tested against it by one OR and one AND. OR-ing 0x20
+// folds exactly the letters A-Z to a-z and turns no other byte into one of
+// them; the comma is compared as it is.
 struct Keyword {
-    std::string_view prefix;  // compared ignoring ASCII case, comma included
+    constexpr Keyword(std::string_view text, Status its_status, bool a_node)
+        : prefix(text), status(its_status), is_node(a_node)
+    {
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(prefix[i]));
+            bytes |= byte << 8 * i;
+            mask |= std::uint64_t{0xff} << 8 * i;
+            if (prefix[i] != ',')
+                fold |= std::uint64_t{0x20} << 8 * i;
+        }
+    }
+
+    std::string_view prefix;  // in lower case, comma included
     Status status;
     bool is_node;
+    std::uint64_t bytes = 0;
+    std::uint64_t mask = 0;
+    std::uint64_t fold = 0;
 };
 
 // A line matching none of these is a plain node whose first character (the
@@ -33,8 +53,12 @@ const Keyword* keyword_of(std::string_view line)
 {
     if (line.empty() || line.front() == ',')
         return nullptr;
-    const auto is = [line](const Keyword& keyword) {
-        return starts_with_ignoring_ascii_case(line, keyword.prefix) ? &keyword : nullptr;
+    const bool whole_word = line.size() >= 8;
+    const std::uint64_t word = whole_word ? byte_masks_detail::load_word(line.data()) : 0;
+    const auto is = [line, whole_word, word](const Keyword& keyword) {
+        const bool starts = whole_word ? ((word | keyword.fold) & keyword.mask) == keyword.bytes
+                                       : starts_with_ignoring_ascii_case(line, keyword.prefix);
+        return starts ? &keyword : nullptr;
     };
     switch (fold_ascii(line.front())) {
     case 'z':

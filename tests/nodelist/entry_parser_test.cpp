@@ -396,7 +396,9 @@ TEST(ParseEntry, AgreesWithThePlainReferenceOnRandomLines)
     const auto below = [&random](std::size_t n) { return std::size_t{random()} % n; };
     const std::vector<std::string> starts = {"",      ",",     "Zone,", "REGION,", "host,",
                                              "Hub,",  "pVt,",  "Hold,", "down,",   "Hol,",
-                                             "Zone",  " ,",    "x,",    "Regions,"};
+                                             "Zone",  " ,",    "x,",    "Regions,",
+                                             // 0x0C OR 0x20 is a comma; @ OR 0x20 is a backquote
+                                             "Zone\f", "DOWN\f", "@ub,",  "Hu@,"};
     const std::vector<std::string> numbers = {"1",  "24", "2433", " -7", "+5", "4294967297",
                                               "",   "x3", "12a",  "0",   "2147483648"};
     const std::string bytes = "ab_ ,,,\t\x01\xc4\xff" "09";
