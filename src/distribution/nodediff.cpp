@@ -313,21 +313,24 @@ void NodediffEdition::emit(std::string_view text, bool newline)
     if (edition_lines_++ == 0) {
         edition_header_ = text;
         edition_header_whole_ = true;
-    } else if (text.find(carriage_return) != std::string_view::npos) {
-        take_pending_into_crc();
-        crc_ = crc16_update(crc_, text);
-        if (newline)
-            crc_ = crc16_update(crc_, line_end);
-    } else {
         output(text, newline);
+        crc_from_ = output_.size();
         return;
     }
-    output(text, newline);
+    const std::size_t start = output_.size();
+    if (output(text, newline))
+        return;
+    crc_ = crc16_update(crc_, std::string_view(output_).substr(crc_from_, start - crc_from_));
+    crc_ = crc16_update(crc_, text);
+    if (newline)
+        crc_ = crc16_update(crc_, line_end);
     crc_from_ = output_.size();
 }
 
-void NodediffEdition::output(std::string_view text, bool newline)
+// Whether the line came out as it is, without a CR to double.
+bool NodediffEdition::output(std::string_view text, bool newline)
 {
+    bool as_it_is = true;
     for (;;) {
         const void* found = std::memchr(text.data(), carriage_return, text.size());
         if (found == nullptr)
@@ -335,10 +338,12 @@ void NodediffEdition::output(std::string_view text, bool newline)
         const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
         output_.append(text.substr(0, at + 1)).push_back(carriage_return);
         text.remove_prefix(at + 1);
+        as_it_is = false;
     }
     output_.append(text);
     if (newline)
         output_.append(line_end);
+    return as_it_is;
 }
 
 void NodediffEdition::check_crc()

@@ -61,7 +61,7 @@ private:
     bool add_line();
     std::optional<std::string> read_diff_line(std::size_t longest);
     void emit(std::string_view text, bool newline);
-    void output(std::string_view text, bool newline);
+    bool output(std::string_view text, bool newline);
     void misfit(std::string why);
     void check_crc();
 
