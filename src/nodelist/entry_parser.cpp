@@ -131,9 +131,8 @@ CutLine cut_line(std::string_view line, std::size_t skip)
 {
     const char* rest = line.data() + skip;
     const char* end = line.data() + line.size();
-    const std::uint64_t first = (line.size() >= 64 ? byte_mask_64<Commas>(line.data())
-                                                    : byte_mask<Commas>(line.data(), line.size())) >>
-                                skip;
+    const std::uint64_t first =
+        byte_mask<Commas>(line.data(), std::min<std::size_t>(line.size(), 64)) >> skip;
     const std::uint64_t second = first & (first - 1);
     const std::uint64_t third = second & (second - 1);
     const std::uint64_t fourth = third & (third - 1);
