@@ -6,7 +6,7 @@ namespace quorvel {
 // text ends there.
 bool DosText::refill()
 {
-    if (ended_ || error_ != 0) {
+    if (ended_ || error_ != 0 || held_) {
         ended_ = true;
         return false;
     }

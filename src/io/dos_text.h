@@ -27,7 +27,19 @@ public:
     static constexpr char carriage_return = '\r';
     static constexpr char end_of_text = '\x1a';  // Ctrl-Z
 
-    explicit DosText(ByteSource& source) : source_(source), buffer_(read_size) {}
+    // A text its source holds in memory is read there, not copied.
+    explicit DosText(ByteSource& source) : source_(source)
+    {
+        const std::span<const char> held = source.take_held();
+        if (!held.empty()) {
+            bytes_ = held.data();
+            filled_ = held.size();
+            held_ = true;
+        } else {
+            buffer_.resize(read_size);
+            bytes_ = buffer_.data();
+        }
+    }
 
     // The next byte of the text by the rules, or end.
     int next()
@@ -50,11 +62,11 @@ public:
     {
         if (position_ == filled_ && !refill())
             return {};
-        return {buffer_.data() + position_, filled_ - position_};
+        return {bytes_ + position_, filled_ - position_};
     }
     void take(std::size_t count) { position_ += count; }
     // The bytes read ahead and not yet taken, without reading more.
-    std::span<const char> left() const { return {buffer_.data() + position_, filled_ - position_}; }
+    std::span<const char> left() const { return {bytes_ + position_, filled_ - position_}; }
 
     bool ended() const { return ended_; }
     // Whether next() met a Ctrl-Z as the end.
@@ -69,12 +81,14 @@ private:
     {
         if (position_ == filled_ && !refill())
             return end;
-        return static_cast<unsigned char>(buffer_[position_++]);
+        return static_cast<unsigned char>(bytes_[position_++]);
     }
     bool refill();
 
     ByteSource& source_;
     std::vector<char> buffer_;
+    const char* bytes_ = nullptr;  // the buffer, or the text held in memory
+    bool held_ = false;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool ended_ = false;

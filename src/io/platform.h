@@ -27,6 +27,10 @@ public:
     virtual ~ByteSource() = default;
     // Reads up to buffer.size() bytes; no bytes and no error is end of file.
     virtual IoResult read(std::span<char> buffer) = 0;
+    // A source that holds all its bytes in memory hands those not yet read
+    // over at once, to be read in place, and counts them as read; any other
+    // hands over none.
+    virtual std::span<const char> take_held() { return {}; }
 };
 
 // What the size of a file, or the failure to learn it, is.

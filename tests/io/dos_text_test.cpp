@@ -4,16 +4,19 @@
 
 #include <string>
 
+#include "io/span_source.h"
 #include "support/memory_streams.h"
 
 namespace quorvel {
 namespace {
 
-// Every byte next() gives, read in pieces of piece_size bytes.
+// Every byte next() gives, read in pieces of piece_size bytes, or for
+// piece_size 0 in place from memory.
 std::string read_all(const std::string& bytes, std::size_t piece_size)
 {
-    test::MemoryInput source(bytes, piece_size);
-    DosText text(source);
+    test::MemoryInput pieces(bytes, piece_size == 0 ? 1 : piece_size);
+    SpanSource held(bytes);
+    DosText text(piece_size == 0 ? static_cast<ByteSource&>(held) : pieces);
     std::string taken;
     for (int c = text.next(); c != DosText::end; c = text.next())
         taken += static_cast<char>(c);
@@ -39,7 +42,8 @@ TEST(DosText, TakesBytesByTheTextModeRules)
         {"", ""},
     };
     for (const Case& c : cases) {
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
+        for (const std::size_t piece :
+             {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
             SCOPED_TRACE(testing::PrintToString(c.bytes) + " in pieces of " + std::to_string(piece));
             EXPECT_EQ(read_all(c.bytes, piece), c.text);
         }

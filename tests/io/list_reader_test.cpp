@@ -125,7 +125,8 @@ TEST(ListReader, ReadsTheBytesAtItsBufferAndScanEdgesRight)
 
 // Random lists with the bytes that matter (LF, CR, Ctrl-Z, NUL, comma, tab)
 // put at and around the edges of the reader's 16-byte scan and 64 KiB buffer,
-// read in pieces of several sizes, against the byte-by-byte reference.
+// read in pieces of several sizes and in place from memory, against the
+// byte-by-byte reference.
 TEST(ListReader, AgreesWithTheByteByByteReferenceOnRandomLists)
 {
     std::mt19937 random(20261211);
@@ -158,7 +159,7 @@ TEST(ListReader, AgreesWithTheByteByByteReferenceOnRandomLists)
         const std::vector<std::string> expected = test::read_by_reference(bytes);
         for (const std::size_t piece :
              {std::size_t{1} << 20, std::size_t{65536}, std::size_t{65535}, std::size_t{4093},
-              std::size_t{17}}) {
+              std::size_t{17}, std::size_t{0}}) {
             SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
             ASSERT_EQ(read_all(bytes, piece), expected);
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "io/list_reader.h"
+#include "io/span_source.h"
 #include "support/memory_streams.h"
 
 namespace quorvel::test {
@@ -46,12 +47,14 @@ inline std::vector<std::string> read_by_reference(const std::string& bytes)
 }
 
 // The same through the list reader, the input handed over in pieces of at
-// most piece_size bytes.
+// most piece_size bytes, or, for piece_size 0, held whole in memory and read
+// in place.
 inline std::vector<std::string> read_with_list_reader(const std::string& bytes,
                                                       std::size_t piece_size)
 {
-    MemoryInput input(bytes, piece_size);
-    ListReader reader(input);
+    MemoryInput input(bytes, piece_size == 0 ? 1 : piece_size);
+    SpanSource held(bytes);
+    ListReader reader(piece_size == 0 ? static_cast<ByteSource&>(held) : input);
     std::vector<std::string> seen;
     for (;;) {
         const ListReader::Result result = reader.next();
