@@ -27,6 +27,20 @@ std::uint64_t hash(Address address)
     return x ^ (x >> 29);
 }
 
+// Most sysop names are 8 to 16 bytes long: two eight-byte copies,
+// overlapping in the middle, take such a name whole for less than a call to
+// memcpy costs.
+void copy_name(char* destination, std::string_view name)
+{
+    const std::size_t size = name.size();
+    if (size >= 8 && size <= 16) {
+        std::memcpy(destination, name.data(), 8);
+        std::memcpy(destination + size - 8, name.data() + size - 8, 8);
+    } else if (size != 0) {
+        std::memcpy(destination, name.data(), size);
+    }
+}
+
 void prefetch(const void* address)
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -86,7 +100,7 @@ std::uint32_t ReferenceTable::store_sysop(std::string_view sysop)
     }
     const std::size_t offset = ((sysop_blocks_.size() - 1) << sysop_block_bits) | sysop_used_;
     auto* block = static_cast<char*>(sysop_blocks_.back().memory);
-    std::memcpy(block + sysop_used_, sysop.data(), sysop.size());
+    copy_name(block + sysop_used_, sysop);
     sysop_used_ += sysop.size();
     return static_cast<std::uint32_t>(offset);
 }

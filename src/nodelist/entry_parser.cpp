@@ -113,6 +113,25 @@ char name_byte(char c)
     return c == '_' ? ' ' : fold_ascii(c);
 }
 
+std::uint64_t load_eight(const char* bytes)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Whether two texts of one length hold the same bytes. Most sysop names are
+// 8 to 16 bytes long: two eight-byte loads, overlapping in the middle, take
+// such a name whole for less than a call to memcmp costs.
+bool same_bytes(std::string_view a, std::string_view b)
+{
+    const std::size_t size = a.size();
+    if (size >= 8 && size <= 16)
+        return load_eight(a.data()) == load_eight(b.data()) &&
+               load_eight(a.data() + size - 8) == load_eight(b.data() + size - 8);
+    return size == 0 || std::memcmp(a.data(), b.data(), size) == 0;
+}
+
 // The fields after the keyword that the comparison reads, and where the
 // others begin.
 struct CutLine {
@@ -168,7 +187,7 @@ bool names_equal(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0)  // nearly always
+    if (same_bytes(a, b))  // nearly always
         return true;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (name_byte(a[i]) != name_byte(b[i]))

@@ -176,5 +176,43 @@ TEST(ReferenceTable, HoldsEveryEntryOfAListOfAnyLength)
     EXPECT_EQ(expected, count + 1);
 }
 
+// Names are copied into the table and compared a word at a time where they
+// are 8 to 16 bytes long: every length around that, and a difference at
+// every place, must come out as a byte-by-byte copy and comparison would.
+TEST(ReferenceTable, KeepsAndComparesSysopNamesOfEveryLengthWhole)
+{
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i)
+            name += static_cast<char>('a' + (i * 7 + length) % 26);
+        // The same name in capitals, with a space where the old one has an
+        // underscore.
+        std::string same = name;
+        for (char& c : same)
+            c = static_cast<char>(c - 'a' + 'A');
+        if (length > 2) {
+            name[length / 2] = '_';
+            same[length / 2] = ' ';
+        }
+        for (std::size_t changed = 0; changed <= length; ++changed) {
+            SCOPED_TRACE("length " + std::to_string(length) + ", byte " + std::to_string(changed));
+            ReferenceTable table;
+            table.store_entry(entry_of({{1, 1, 1}, Status::NN, name}));
+            table.store_entry(entry_of({{1, 1, 2}, Status::NN, name}));
+            EXPECT_EQ(classify_entry(table, entry_of({{1, 1, 1}, Status::NN, same})).kind,
+                      ChangeKind::Unchanged);
+            std::string other = name;
+            if (changed < length)
+                other[changed] = '#';
+            else
+                other += '#';
+            const Classification change =
+                classify_entry(table, entry_of({{1, 1, 2}, Status::NN, other}));
+            EXPECT_EQ(change.kind, ChangeKind::SysopChanged);
+            EXPECT_EQ(change.old_sysop, name);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
