@@ -2,6 +2,7 @@
 
 #include "distribution/format_invalid.h"
 #include "distribution/list_shape.h"
+#include "io/read_into.h"
 
 namespace quorvel {
 
@@ -46,33 +47,24 @@ EditionFault reopen_fault(std::int32_t error, const std::string& form_cause, boo
     return fault(error, std::string(read_twice), in_old_list);
 }
 
-// Bytes read from a source, kept as they pass while they fit.
-class HoldingSource final : public ByteSource {
+// What was read of a text into memory, then the rest of the text: the whole
+// text, where it did not fit.
+class HeldThenRest final : public ByteSource {
 public:
-    // Room for a large list at once: grown by doubling, a text of some MB
-    // would be copied and faulted in again several times. Pages not written
-    // cost nothing.
-    HoldingSource(ByteSource& source, std::string& held) : source_(source), held_(held)
-    {
-        held_.reserve(8 * 1024 * 1024);
-    }
+    HeldThenRest(std::string_view held, ByteSource& rest) : held_(held), rest_(rest) {}
     IoResult read(std::span<char> buffer) override
     {
-        const IoResult result = source_.read(buffer);
-        if (fits_ && held_.size() + result.bytes <= Edition::largest_held)
-            held_.append(buffer.data(), result.bytes);
-        else
-            fits_ = false;
-        return result;
+        if (held_.empty())
+            return rest_.read(buffer);
+        const std::size_t count = held_.copy(buffer.data(), buffer.size());
+        held_.remove_prefix(count);
+        return {count, 0};
     }
-    bool fits() const { return fits_; }
 
 private:
-    ByteSource& source_;
-    std::string& held_;
-    bool fits_ = true;
+    std::string_view held_;
+    ByteSource& rest_;
 };
-
 
 }  // namespace
 
@@ -112,24 +104,38 @@ EditionFault Edition::open_file(FileSystem& files, const std::string& name)
 }
 
 // A packed new list is read whole, by the line rules, before the report is
-// created, and kept as it is read; its first line fault, if any, is kept in
+// created, and kept in memory; its first line fault, if any, is kept in
 // line_fault.
 EditionFault Edition::check_and_hold(EditionFault& line_fault)
 {
     ListText& text = *text_;
-    HoldingSource holding(text.text(), held_);
-    EditionFault checked = check_lines(holding, nullptr);
+    std::int32_t error = 0;
+    const bool fits = hold(text.text(), error);
+    if (error != 0)
+        return fault_of_text(error, text.cause(), false);
+    SpanSource held(held_);
+    HeldThenRest whole(held_, text.text());
+    EditionFault checked = check_lines(fits ? static_cast<ByteSource&>(held) : whole, nullptr);
     if (checked.line == 0 && checked.error != 0)
         return fault_of_text(checked.error, text.cause(), false);
     line_fault = std::move(checked);
-    if (holding.fits()) {
+    if (fits) {
         held_text_.emplace(held_);
         return {};
     }
     held_.clear();
-    if (const std::int32_t error = text.reopen())
-        return reopen_fault(error, text.cause(), false);
+    if (const std::int32_t error_again = text.reopen())
+        return reopen_fault(error_again, text.cause(), false);
     return {};
+}
+
+// Reads a text whole into held_, straight from its source, so that it is
+// checked and compared in place: false where it is larger than
+// largest_held, with what was read kept for the check to go on from.
+bool Edition::hold(ByteSource& text, std::int32_t& error)
+{
+    held_.reserve(8 * 1024 * 1024);  // room for a large list at once: no copying as it grows
+    return read_into(text, held_, largest_held, error);
 }
 
 EditionFault Edition::open_old(FileSystem& files, const std::string& name)
@@ -180,17 +186,24 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
     from_nodediff_ = true;
     {
         NodediffEdition check(old_text.text(), text_->text());
-        HoldingSource holding(check, held_);
-        EditionFault checked = check_lines(holding, &check);
-        if (checked.line == 0 && checked.error != 0) {
+        const auto fault_of_edition = [&](std::int32_t error) {
             if (check.old_list_failed())
-                return fault_of_text(checked.error, old_text.cause(), true);
-            return fault_of_text(checked.error,
-                                 check.cause().empty() ? text_->cause() : check.cause(), false);
-        }
+                return fault_of_text(error, old_text.cause(), true);
+            return fault_of_text(error, check.cause().empty() ? text_->cause() : check.cause(),
+                                 false);
+        };
+        std::int32_t error = 0;
+        const bool fits = hold(check, error);
+        if (error != 0)
+            return fault_of_edition(error);
+        SpanSource held(held_);
+        HeldThenRest whole(held_, check);
+        EditionFault checked = check_lines(fits ? static_cast<ByteSource&>(held) : whole, &check);
+        if (checked.line == 0 && checked.error != 0)
+            return fault_of_edition(checked.error);
         if (checked.line != 0)
             return checked;
-        if (holding.fits()) {
+        if (fits) {
             held_text_.emplace(held_);
             return {};
         }

@@ -35,9 +35,10 @@ struct EditionFault {
 // refused by its first lines. A new list that is packed or a nodediff is
 // read whole, by the line rules too, so that neither a damaged archive, a
 // nodediff that does not fit, nor a faulty line shows only after the report
-// has been created; its text is kept in memory as it is checked, up to
-// largest_held bytes, and compared from there, so that it is unpacked or
-// made once. (Past that it is read again for the pass.) An old list that is
+// has been created; its text is read into memory whole first, up to
+// largest_held bytes, then checked and compared there, so that it is
+// unpacked or made once. (Past that it is checked on through the rest of the
+// text, and read again for the pass.) An old list that is
 // packed is unpacked once, by its pass: a damaged archive ends that pass,
 // still before the new list is opened.
 class Edition {
@@ -86,6 +87,7 @@ public:
 private:
     EditionFault open_file(FileSystem& files, const std::string& name);
     EditionFault check_and_hold(EditionFault& line_fault);
+    bool hold(ByteSource& text, std::int32_t& error);
     EditionFault apply_nodediff(FileSystem& files, const std::string& old_name);
     EditionFault check_lines(ByteSource& text, const NodediffEdition* nodediff);
 
