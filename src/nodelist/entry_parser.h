@@ -29,12 +29,11 @@ struct AddressContext {
 
 // One parsed nodelist line: its place in the list, and its text fields as
 // views into the line, valid as long as the line is, so parsing copies no
-// text. The name fields (system
-// name, location, sysop) are kept as written: an underscore in them stands for
-// a space, and they are shown through copy_name_field and compared through
-// names_equal, which read it so. The comparison reads the keyword, the number
-// and the sysop only, so the other fields are cut from the line only when
-// asked for.
+// text. The name fields (system name, location, sysop) are kept as written:
+// an underscore in them stands for a space, and they are shown through
+// copy_name_field and compared through names_equal, which read it so. The
+// comparison reads the keyword, the number and the sysop only, so the other
+// fields are cut from the line only when asked for.
 struct NodelistEntry {
     // The label the report compares and shows: the keyword's status, or Z-I
     // or R-I for a node listed directly under a zone or region coordinator.
