@@ -113,22 +113,16 @@ char name_byte(char c)
     return c == '_' ? ' ' : fold_ascii(c);
 }
 
-std::uint64_t load_eight(const char* bytes)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
 // Whether two texts of one length hold the same bytes. Most sysop names are
 // 8 to 16 bytes long: two eight-byte loads, overlapping in the middle, take
 // such a name whole for less than a call to memcmp costs.
 bool same_bytes(std::string_view a, std::string_view b)
 {
     const std::size_t size = a.size();
+    using byte_masks_detail::load_word;
     if (size >= 8 && size <= 16)
-        return load_eight(a.data()) == load_eight(b.data()) &&
-               load_eight(a.data() + size - 8) == load_eight(b.data() + size - 8);
+        return load_word(a.data()) == load_word(b.data()) &&
+               load_word(a.data() + size - 8) == load_word(b.data() + size - 8);
     return size == 0 || std::memcmp(a.data(), b.data(), size) == 0;
 }
 
