@@ -37,10 +37,10 @@ struct EditionFault {
 // nodediff that does not fit, nor a faulty line shows only after the report
 // has been created; its text is read into memory whole first, up to
 // largest_held bytes, then checked and compared there, so that it is
-// unpacked or made once. (Past that it is checked on through the rest of the
-// text, and read again for the pass.) An old list that is
-// packed is unpacked once, by its pass: a damaged archive ends that pass,
-// still before the new list is opened.
+// unpacked or made once. (Past that it is checked on through the rest of
+// the text, and read again for the pass.) An old list that is packed is
+// unpacked once, by its pass: a damaged archive ends that pass, still before
+// the new list is opened.
 class Edition {
 public:
     Edition() = default;
