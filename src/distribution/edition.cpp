@@ -192,13 +192,15 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
             return fault_of_text(error, check.cause().empty() ? text_->cause() : check.cause(),
                                  false);
         };
+        // Made whole in memory where it fits, so that it is checked and
+        // compared in place; else read on from what was made.
         std::int32_t error = 0;
-        const bool fits = hold(check, error);
+        held_.reserve(8 * 1024 * 1024);
+        const bool fits = check.make_whole(held_, largest_held, error);
         if (error != 0)
             return fault_of_edition(error);
         SpanSource held(held_);
-        HeldThenRest whole(held_, check);
-        EditionFault checked = check_lines(fits ? static_cast<ByteSource&>(held) : whole, &check);
+        EditionFault checked = check_lines(fits ? static_cast<ByteSource&>(held) : check, &check);
         if (checked.line == 0 && checked.error != 0)
             return fault_of_edition(checked.error);
         if (checked.line != 0)

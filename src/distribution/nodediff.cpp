@@ -83,6 +83,17 @@ IoResult NodediffEdition::read(std::span<char> buffer)
     return {count, 0};
 }
 
+bool NodediffEdition::make_whole(std::string& text, std::size_t limit, std::int32_t& error)
+{
+    output_.swap(text);
+    produce(limit + 1);
+    error = error_;
+    if (error_ != 0 || output_.size() > limit)
+        return false;
+    text.swap(output_);
+    return true;
+}
+
 void NodediffEdition::misfit(std::string why)
 {
     if (error_ == 0) {

@@ -40,6 +40,12 @@ public:
 
     IoResult read(std::span<char> buffer) override;
 
+    // Makes the whole edition at once, before anything is read, into text
+    // (given empty, with room reserved): true where it fits in limit bytes,
+    // else false, with what was made read first as the edition is read on.
+    // A failure leaves its number in error.
+    bool make_whole(std::string& text, std::size_t limit, std::int32_t& error);
+
     // Why the nodediff does not fit, once a read has given format_invalid.
     const std::string& cause() const { return cause_; }
     // Whether a read error came from the old list rather than the nodediff.

@@ -132,6 +132,41 @@ TEST(Edition, KeepsANewListsTextWithinItsLimitAndReadsItAgainPastIt)
     }
 }
 
+// The same for the edition a nodediff makes: made whole in memory within the
+// limit; past it, checked to its end all the same, a faulty line or a misfit
+// at the very end included, and made again for the pass.
+TEST(Edition, MakesANodediffsEditionWholeWithinTheLimitAndChecksItToItsEndPastIt)
+{
+    std::string big = ";A big list\r\n";
+    std::size_t lines = 1;
+    while (big.size() <= Edition::largest_held) {
+        big += ",1,Node,Town,Sysop,-Unpublished-,300,CM\r\n";
+        ++lines;
+    }
+    for (const std::string& old : {old_list, big}) {
+        const std::size_t old_lines = old == big ? lines : 3;
+        const std::string first = old.substr(0, old.find('\n') + 1);
+        const std::string copy = first + "C" + std::to_string(old_lines) + "\r\n";
+        const std::string too_long = copy + "A1\r\n" + std::string(300, 'x') + "\r\n";
+        const std::string short_by_one = first + "C" + std::to_string(old_lines - 1) + "\r\n";
+        SCOPED_TRACE(old.size());
+        test::FakeFiles files;
+        files.add_list("OLD", old);
+        files.add_list("COPY", copy);
+        files.add_list("TOO_LONG", too_long);
+        files.add_list("SHORT", short_by_one);
+        Edition copied;
+        ASSERT_EQ(copied.open_new(files, "COPY", "OLD").error, 0);
+        EXPECT_EQ(test::drain(copied.text(), 1 << 16).text, old.substr(0, old.find('\x1a')));
+        Edition faulty;
+        const EditionFault fault = faulty.open_new(files, "TOO_LONG", "OLD");
+        EXPECT_EQ(fault.error, 1);
+        EXPECT_EQ(fault.line, 4u);
+        Edition misfit;
+        EXPECT_EQ(misfit.open_new(files, "SHORT", "OLD").error, 3);
+    }
+}
+
 TEST(Edition, NamesALineFaultOfAPlainListByItsOwnLine)
 {
     test::FakeFiles files;
