@@ -199,16 +199,22 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
         const bool fits = check.make_whole(held_, largest_held, error);
         if (error != 0)
             return fault_of_edition(error);
-        SpanSource held(held_);
-        EditionFault checked = check_lines(fits ? static_cast<ByteSource&>(held) : check, &check);
-        if (checked.line == 0 && checked.error != 0)
-            return fault_of_edition(checked.error);
-        if (checked.line != 0)
-            return checked;
+        // An edition made whole needs no reading to be checked: the
+        // nodediff's added lines are the only ones that can break the line
+        // rules, and it knows the first that does.
+        if (fits && check.first_faulty_line() != 0) {
+            const std::uint64_t line = check.first_faulty_line();
+            return {1, ListReader::describe(check.first_fault(), line), false, line};
+        }
         if (fits) {
             held_text_.emplace(held_);
             return {};
         }
+        EditionFault checked = check_lines(check, &check);
+        if (checked.line == 0 && checked.error != 0)
+            return fault_of_edition(checked.error);
+        if (checked.line != 0)
+            return checked;
         held_.clear();
     }
     if (const std::int32_t error = old_text.reopen())

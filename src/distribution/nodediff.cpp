@@ -21,6 +21,22 @@ constexpr std::string_view line_end = "\r\n";
 // of any length never takes more memory than this.
 constexpr std::size_t kept_characters = ListReader::max_line_characters + 1;
 
+// How the list reader refuses a line of this many characters, holding its
+// first NUL at first_nul if any, with or without its newline: by what it
+// meets first, reading a character at a time. None for a sound line.
+ListReader::Fault line_fault(std::uint64_t length, std::optional<std::uint64_t> first_nul,
+                             bool newline)
+{
+    constexpr std::uint64_t longest = ListReader::max_line_characters - 1;
+    if (first_nul && *first_nul <= longest)
+        return ListReader::Fault::HoldsNul;
+    if (length > longest)
+        return ListReader::Fault::TooLong;
+    if (!newline)
+        return ListReader::Fault::NoLineEnd;
+    return ListReader::Fault::None;
+}
+
 // The first lines of a text, read by the list's rules, as far as the bytes go.
 std::vector<std::string> first_lines(std::span<const char> bytes, std::size_t count)
 {
@@ -275,7 +291,7 @@ bool NodediffEdition::add_line()
     const bool header = edition_lines_ == 0;
     std::string kept;
     std::uint64_t length = 0;
-    bool holds_nul = false;
+    std::optional<std::uint64_t> first_nul;
     for (; c != DosText::end && c != '\n'; c = diff_.next()) {
         const char byte = static_cast<char>(c);
         if (kept.size() < kept_characters) {
@@ -288,7 +304,8 @@ bool NodediffEdition::add_line()
             }
             crc_ = crc16_update(crc_, {&byte, 1});
         }
-        holds_nul = holds_nul || byte == '\0';
+        if (byte == '\0' && !first_nul)
+            first_nul = length;
         ++length;
     }
     if (diff_.error() != 0) {
@@ -296,9 +313,11 @@ bool NodediffEdition::add_line()
         return false;
     }
     const bool newline = c == '\n';
-    if (first_faulty_line_ == 0 &&
-        (length >= ListReader::max_line_characters || holds_nul || !newline))
-        first_faulty_line_ = diff_line_;
+    if (first_faulty_line_ == 0) {
+        first_fault_ = line_fault(length, first_nul, newline);
+        if (first_fault_ != ListReader::Fault::None)
+            first_faulty_line_ = diff_line_;
+    }
     if (header) {
         emit(kept, newline);
         edition_header_whole_ = length == kept.size();

@@ -52,8 +52,11 @@ public:
     bool old_list_failed() const { return old_list_failed_; }
 
     // The line number, in the nodediff file, of the first added line that
-    // breaks the line rules; 0 while there is none.
+    // breaks the line rules, 0 while there is none, and how the list reader
+    // refuses it. Only an added line can: every old line was read by the
+    // rules.
     std::uint64_t first_faulty_line() const { return first_faulty_line_; }
+    ListReader::Fault first_fault() const { return first_fault_; }
 
 private:
     enum class Step { Start, Command, Drop, Copy, Add, Done };
@@ -78,6 +81,7 @@ private:
     std::uint64_t diff_line_ = 0;
     std::uint64_t command_line_ = 0;  // the line of the command being carried out
     std::uint64_t first_faulty_line_ = 0;
+    ListReader::Fault first_fault_ = ListReader::Fault::None;
     std::string first_old_line_;
     bool first_old_line_pending_ = false;
     std::uint64_t edition_lines_ = 0;

@@ -226,7 +226,8 @@ TEST(Nodediff, HandsOnAReadErrorOfEitherFile)
 
 // The list reader must read back exactly the lines the nodediff gives,
 // even a CR kept as data, and must refuse an added line that breaks the line
-// rules, which the edition marks with its line in the nodediff.
+// rules, which the edition marks with its line in the nodediff and the fault
+// the reader finds in it.
 TEST(Nodediff, AddedLinesReachTheListReaderAsTheyAre)
 {
     const std::string long_line(260, 'x');
@@ -243,6 +244,14 @@ TEST(Nodediff, AddedLinesReachTheListReaderAsTheyAre)
         {"a long line", long_line + "\r\n", {}, 5},
         {"a NUL", "a\0b\r\n"s, {}, 5},
         {"the last line without its newline", ",5,N", {}, 5},
+        // Which fault the reader meets first: a NUL within the first 254
+        // characters, else the length, else the missing newline.
+        {"a NUL as the 254th character of a long line", std::string(253, 'y') + '\0' + "zz\r\n",
+         {}, 5},
+        {"a NUL as the 255th character", std::string(254, 'y') + '\0' + "\r\n", {}, 5},
+        {"254 characters without a newline", std::string(254, 'y'), {}, 5},
+        {"a NUL in a last line without its newline", "a\0b"s, {}, 5},
+        {"a long line with a CR kept as data", "a\r\r" + std::string(260, 'y') + "\r\n", {}, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,6 +270,8 @@ TEST(Nodediff, AddedLinesReachTheListReaderAsTheyAre)
         EXPECT_EQ(result.outcome, c.faulty_line == 0 ? ListReader::Outcome::End
                                                      : ListReader::Outcome::NoNewline);
         EXPECT_EQ(edition.first_faulty_line(), c.faulty_line);
+        // The nodediff names the fault the reader finds, without the reading.
+        EXPECT_EQ(edition.first_fault(), result.fault);
         if (c.faulty_line == 0) {
             EXPECT_EQ(reader.error(), 0);
         }
