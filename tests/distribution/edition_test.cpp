@@ -128,7 +128,8 @@ TEST(Edition, KeepsANewListsTextWithinItsLimitAndReadsItAgainPastIt)
         files.add_list("NEW", test::gzip_member(text));
         Edition edition;
         ASSERT_EQ(edition.open_new(files, "NEW", "OLD").error, 0);
-        EXPECT_EQ(test::drain(edition.text(), 1 << 16).text, text);
+        // Compared whole: a failure must not print 12 MiB.
+        EXPECT_TRUE(test::drain(edition.text(), 1 << 16).text == text);
     }
 }
 
@@ -137,33 +138,42 @@ TEST(Edition, KeepsANewListsTextWithinItsLimitAndReadsItAgainPastIt)
 // at the very end included, and made again for the pass.
 TEST(Edition, MakesANodediffsEditionWholeWithinTheLimitAndChecksItToItsEndPastIt)
 {
-    std::string big = ";A big list\r\n";
+    // The big list's lines fill the limit exactly, then one more follows.
+    const std::string line = ",1,Node,Town,Sysop,-Unpublished-,300,CM\r\n";
+    std::string big = ";A big list";
+    big.append((Edition::largest_held - big.size() - 2) % line.size(), ' ').append("\r\n");
     std::size_t lines = 1;
-    while (big.size() <= Edition::largest_held) {
-        big += ",1,Node,Town,Sysop,-Unpublished-,300,CM\r\n";
+    while (big.size() < Edition::largest_held) {
+        big += line;
         ++lines;
     }
+    ASSERT_EQ(big.size(), Edition::largest_held);
+    big += line;
+    ++lines;
     for (const std::string& old : {old_list, big}) {
         const std::size_t old_lines = old == big ? lines : 3;
         const std::string first = old.substr(0, old.find('\n') + 1);
         const std::string copy = first + "C" + std::to_string(old_lines) + "\r\n";
         const std::string too_long = copy + "A1\r\n" + std::string(300, 'x') + "\r\n";
-        const std::string short_by_one = first + "C" + std::to_string(old_lines - 1) + "\r\n";
+        // Past the old list's end only once every line has been copied.
+        const std::string past_the_end = copy + "D1\r\n";
         SCOPED_TRACE(old.size());
         test::FakeFiles files;
         files.add_list("OLD", old);
         files.add_list("COPY", copy);
         files.add_list("TOO_LONG", too_long);
-        files.add_list("SHORT", short_by_one);
+        files.add_list("PAST_THE_END", past_the_end);
         Edition copied;
         ASSERT_EQ(copied.open_new(files, "COPY", "OLD").error, 0);
-        EXPECT_EQ(test::drain(copied.text(), 1 << 16).text, old.substr(0, old.find('\x1a')));
+        EXPECT_TRUE(test::drain(copied.text(), 1 << 16).text == old.substr(0, old.find('\x1a')));
         Edition faulty;
         const EditionFault fault = faulty.open_new(files, "TOO_LONG", "OLD");
         EXPECT_EQ(fault.error, 1);
         EXPECT_EQ(fault.line, 4u);
         Edition misfit;
-        EXPECT_EQ(misfit.open_new(files, "SHORT", "OLD").error, 3);
+        const EditionFault misfit_fault = misfit.open_new(files, "PAST_THE_END", "OLD");
+        EXPECT_EQ(misfit_fault.error, 3);
+        EXPECT_EQ(misfit_fault.cause, "the command on line 3 runs past the old list's end");
     }
 }
 
