@@ -47,6 +47,10 @@ EditionFault reopen_fault(std::int32_t error, const std::string& form_cause, boo
     return fault(error, std::string(read_twice), in_old_list);
 }
 
+// Room for a large list at once, so that a text held in memory is not copied
+// again and again as it grows; pages not written cost nothing.
+constexpr std::size_t held_room = 8 * 1024 * 1024;
+
 // What was read of a text into memory, then the rest of the text: the whole
 // text, where it did not fit.
 class HeldThenRest final : public ByteSource {
@@ -54,15 +58,12 @@ public:
     HeldThenRest(std::string_view held, ByteSource& rest) : held_(held), rest_(rest) {}
     IoResult read(std::span<char> buffer) override
     {
-        if (held_.empty())
-            return rest_.read(buffer);
-        const std::size_t count = held_.copy(buffer.data(), buffer.size());
-        held_.remove_prefix(count);
-        return {count, 0};
+        const IoResult result = held_.read(buffer);
+        return result.bytes != 0 ? result : rest_.read(buffer);
     }
 
 private:
-    std::string_view held_;
+    SpanSource held_;
     ByteSource& rest_;
 };
 
@@ -109,8 +110,10 @@ EditionFault Edition::open_file(FileSystem& files, const std::string& name)
 EditionFault Edition::check_and_hold(EditionFault& line_fault)
 {
     ListText& text = *text_;
+    // Read whole first, straight into held_, and checked there.
     std::int32_t error = 0;
-    const bool fits = hold(text.text(), error);
+    held_.reserve(held_room);
+    const bool fits = read_into(text.text(), held_, largest_held, error);
     if (error != 0)
         return fault_of_text(error, text.cause(), false);
     SpanSource held(held_);
@@ -127,15 +130,6 @@ EditionFault Edition::check_and_hold(EditionFault& line_fault)
     if (const std::int32_t error_again = text.reopen())
         return reopen_fault(error_again, text.cause(), false);
     return {};
-}
-
-// Reads a text whole into held_, straight from its source, so that it is
-// checked and compared in place: false where it is larger than
-// largest_held, with what was read kept for the check to go on from.
-bool Edition::hold(ByteSource& text, std::int32_t& error)
-{
-    held_.reserve(8 * 1024 * 1024);  // room for a large list at once: no copying as it grows
-    return read_into(text, held_, largest_held, error);
 }
 
 EditionFault Edition::open_old(FileSystem& files, const std::string& name)
@@ -195,18 +189,16 @@ EditionFault Edition::apply_nodediff(FileSystem& files, const std::string& old_n
         // Made whole in memory where it fits, so that it is checked and
         // compared in place; else read on from what was made.
         std::int32_t error = 0;
-        held_.reserve(8 * 1024 * 1024);
+        held_.reserve(held_room);
         const bool fits = check.make_whole(held_, largest_held, error);
         if (error != 0)
             return fault_of_edition(error);
         // An edition made whole needs no reading to be checked: the
         // nodediff's added lines are the only ones that can break the line
         // rules, and it knows the first that does.
-        if (fits && check.first_faulty_line() != 0) {
-            const std::uint64_t line = check.first_faulty_line();
-            return {1, ListReader::describe(check.first_fault(), line), false, line};
-        }
         if (fits) {
+            if (const std::uint64_t line = check.first_faulty_line(); line != 0)
+                return {1, ListReader::describe(check.first_fault(), line), false, line};
             held_text_.emplace(held_);
             return {};
         }

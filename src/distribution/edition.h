@@ -87,7 +87,6 @@ public:
 private:
     EditionFault open_file(FileSystem& files, const std::string& name);
     EditionFault check_and_hold(EditionFault& line_fault);
-    bool hold(ByteSource& text, std::int32_t& error);
     EditionFault apply_nodediff(FileSystem& files, const std::string& old_name);
     EditionFault check_lines(ByteSource& text, const NodediffEdition* nodediff);
 
